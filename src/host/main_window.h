@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QMainWindow>
+
+#include <memory>
+
+namespace velmora::host {
+
+class CapturePermissionService;
+
+// The host's main window: it carries the library's widgets and answers the
+// window-identity and camera-permission channels.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr double applicationIconCornerRadiusRatio = 0.225;
+    static constexpr const char* windowIdentityChannel = "velmora/window_identity";
+    static constexpr const char* cameraPermissionsChannel = "velmora/camera_permissions";
+
+    explicit MainWindow(std::shared_ptr<CapturePermissionService> permissions = {},
+                        QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The application icon as it was when the window was set up.
+    const QIcon& defaultApplicationIcon() const { return m_defaultApplicationIcon; }
+
+    // Sets the icon to the rounded picture at path; an empty, missing or
+    // unreadable path restores the start-up icon.
+    void applyApplicationIcon(const QString& path);
+
+    // The picture with its corners cut at the icon radius ratio.
+    static QImage roundedApplicationIcon(const QImage& source);
+
+private:
+    void configureWindowIdentityChannel();
+    void configureCameraPermissionsChannel();
+
+    std::shared_ptr<CapturePermissionService> m_permissions;
+    QIcon m_defaultApplicationIcon;
+};
+
+}  // namespace velmora::host
