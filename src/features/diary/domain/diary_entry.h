@@ -1,0 +1,49 @@
+#pragma once
+
+#include "features/diary/domain/diary_entry_ai_analysis.h"
+#include "features/diary/domain/diary_media.h"
+#include "features/diary/domain/diary_mood.h"
+#include "features/diary/domain/field.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace velmora {
+
+// One diary entry. Records are values: an edit makes a new one with copyWith.
+struct DiaryEntry {
+    QString id;
+    QString title;
+    QString content;
+    DiaryMood mood;
+    QDateTime createdAt;
+    std::optional<QString> location;
+    // Present exactly for entries in the trash.
+    std::optional<QDateTime> trashedAt;
+    QStringList tags;
+    QList<DiaryMedia> media;
+    std::optional<DiaryEntryAiAnalysis> aiAnalysis;
+
+    bool isTrashed() const { return trashedAt.has_value(); }
+
+    // Fields to change; what is left out is kept. location, trashedAt and
+    // aiAnalysis can also be cleared (std::nullopt).
+    struct Changes {
+        std::optional<QString> title;
+        std::optional<QString> content;
+        std::optional<DiaryMood> mood;
+        Field<QString> location;
+        Field<QDateTime> trashedAt;
+        std::optional<QStringList> tags;
+        Field<DiaryEntryAiAnalysis> aiAnalysis;
+    };
+
+    // id and createdAt are always kept; the attachment list is always given.
+    DiaryEntry copyWith(QList<DiaryMedia> newMedia, const Changes& changes = {}) const;
+};
+
+}  // namespace velmora
