@@ -1,6 +1,7 @@
 #include "app/diary_app.h"
 
 #include "app/localization/app_strings.h"
+#include "features/diary/services/settings_providers.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -66,6 +67,9 @@ DiaryApp::DiaryApp(QMainWindow* window, std::shared_ptr<AppContainer> container)
     font.setFamilies(fontFamilies());
     QApplication::setFont(font);
 
+    // The language setting loads asynchronously; until then the system's
+    // locale applies, and every change of the setting comes back here.
+    m_container->observe(appLocaleProvider, this, [this] { rebuild(); });
     rebuild();
 
     if (m_window) {
@@ -83,8 +87,8 @@ DiaryApp::~DiaryApp() {
 }
 
 void DiaryApp::rebuild() {
-    // Until the language setting lands, the system's locale applies.
-    applyLocale(AppStrings::resolveLocale(QLocale::system()));
+    const auto requested = m_container->read(appLocaleProvider)->value();
+    applyLocale(AppStrings::resolveLocale(requested ? *requested : QLocale::system()));
 }
 
 void DiaryApp::applyLocale(const QLocale& locale) {
@@ -93,7 +97,12 @@ void DiaryApp::applyLocale(const QLocale& locale) {
     m_localeApplied = true;
     QLocale::setDefault(locale);
 
+    // Installing or removing a translator makes Qt tell every window that the
+    // language changed; otherwise it is said here, so open screens rebuild
+    // their texts either way.
+    bool translatorsChanged = false;
     if (m_qtTranslator) {
+        translatorsChanged = true;
         QApplication::removeTranslator(m_qtTranslator);
         delete m_qtTranslator;
         m_qtTranslator = nullptr;
@@ -106,8 +115,14 @@ void DiaryApp::applyLocale(const QLocale& locale) {
                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
             QApplication::installTranslator(translator);
             m_qtTranslator = translator;
+            translatorsChanged = true;
         } else {
             delete translator;
+        }
+    }
+    if (!translatorsChanged) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            QCoreApplication::postEvent(widget, new QEvent(QEvent::LanguageChange));
         }
     }
     Q_EMIT localeChanged(locale);
