@@ -1,5 +1,5 @@
 #include "app/diary_app.h"
-#include "await_task.h"
+#include "test_support.h"
 #include "core/settings_folder_fixture.h"
 #include "features/diary/services/settings_providers.h"
 
@@ -35,18 +35,18 @@ TEST_F(DiaryAppLocaleTest, TheStoredLanguageAppliesAndChangesReachOpenScreens) {
     LanguageWatcher screen;
     screen.show();
     auto language = app->container().read(appLanguageProvider);
-    test::awaitTask(language->setLanguage(AppLanguage::english));
+    test::await(language->setLanguage(AppLanguage::english));
     EXPECT_EQ(app->effectiveLocale().language(), QLocale::English);
     EXPECT_EQ(AppStrings::of(&screen).homeNav(), QStringLiteral("Home"));
     EXPECT_TRUE(test::waitUntil([&] { return screen.changes > 0; }));
 
     const int before = screen.changes;
-    test::awaitTask(language->setLanguage(AppLanguage::chinese));
+    test::await(language->setLanguage(AppLanguage::chinese));
     EXPECT_EQ(AppStrings::of(&screen).homeNav(), QStringLiteral("首页"));
     EXPECT_TRUE(test::waitUntil([&] { return screen.changes > before; }));
 
     // Following the system again resolves the system's locale.
-    test::awaitTask(language->setLanguage(AppLanguage::system));
+    test::await(language->setLanguage(AppLanguage::system));
     EXPECT_EQ(app->effectiveLocale(), AppStrings::resolveLocale(QLocale::system()));
     QLocale::setDefault(saved);
 }

@@ -1,7 +1,7 @@
 #include "core/settings_folder_fixture.h"
 #include "features/diary/services/settings_providers.h"
 
-#include "await_task.h"
+#include "test_support.h"
 
 namespace velmora {
 namespace {
@@ -77,17 +77,17 @@ TEST_F(DiaryAiSettingsTest, SavingReplacesTheOlderKeyAndKeepsTheSwitches) {
     writeRaw(DiaryAiSettingsStorage::fileName, R"({"ai_analysis_enabled": false, "dashscope_api_key": "sk-old"})");
     AppContainer container;
     auto config = container.read(diaryAiConfigControllerProvider);
-    const auto loaded = test::awaitTask(config->future());
+    const auto loaded = test::await(config->future());
     EXPECT_EQ(loaded.apiKey(), QStringLiteral("sk-old"));
 
-    test::awaitTask(config->save(loaded));
+    test::await(config->save(loaded));
     EXPECT_EQ(readRaw(DiaryAiSettingsStorage::fileName),
               QByteArray("{\n  \"ai_analysis_enabled\": false,\n  \"ai_provider_preset\": \"dashscope\",\n"
                          "  \"ai_base_url\": \"https://dashscope.aliyuncs.com/compatible-mode/v1/\",\n"
                          "  \"ai_model\": \"qwen-plus\",\n  \"ai_api_key\": \"sk-old\"\n}"));
 
     // A blank key removes the stored one; the unknown preset id is written canonically.
-    test::awaitTask(config->save(DiaryAiProviderConfig(QStringLiteral(" OpenAI "), "", " ", QStringLiteral("  "))));
+    test::await(config->save(DiaryAiProviderConfig(QStringLiteral(" OpenAI "), "", " ", QStringLiteral("  "))));
     EXPECT_EQ(config->state().value().apiKey(), std::nullopt);
     EXPECT_EQ(config->state().value().model(), QStringLiteral("gpt-4.1-mini"));
     const auto stored = nlohmann::ordered_json::parse(readRaw(DiaryAiSettingsStorage::fileName).toStdString());
@@ -97,10 +97,10 @@ TEST_F(DiaryAiSettingsTest, SavingReplacesTheOlderKeyAndKeepsTheSwitches) {
     EXPECT_EQ(stored["ai_analysis_enabled"], false);
 
     // Custom keeps an empty base URL, which the client rejects later.
-    test::awaitTask(config->save(DiaryAiProviderConfig(QStringLiteral("custom"), "", "m", QStringLiteral("k"))));
+    test::await(config->save(DiaryAiProviderConfig(QStringLiteral("custom"), "", "m", QStringLiteral("k"))));
     EXPECT_EQ(config->state().value().baseUrl(), QString());
 
-    test::awaitTask(config->reset());
+    test::await(config->reset());
     EXPECT_EQ(config->state().value(), defaultDiaryAiConfig());
     EXPECT_FALSE(nlohmann::ordered_json::parse(readRaw(DiaryAiSettingsStorage::fileName).toStdString())
                      .contains("ai_api_key"));
@@ -110,11 +110,11 @@ TEST_F(DiaryAiSettingsTest, SwitchesReadAsTrueUnlessStoredAsBooleansAndTrueIsKep
     writeRaw(DiaryAiSettingsStorage::fileName,
              R"({"ai_analysis_enabled": "false", "emotional_companion_enabled": false, "problem_suggestion_enabled": 0})");
     DiaryAiSettingsStorage storage;
-    EXPECT_TRUE(test::awaitTask(storage.readVisibility()));
-    EXPECT_FALSE(test::awaitTask(storage.readEmotionalCompanionVisibility()));
-    EXPECT_TRUE(test::awaitTask(storage.readProblemSuggestionVisibility()));
+    EXPECT_TRUE(test::await(storage.readVisibility()));
+    EXPECT_FALSE(test::await(storage.readEmotionalCompanionVisibility()));
+    EXPECT_TRUE(test::await(storage.readProblemSuggestionVisibility()));
 
-    test::awaitTask(storage.writeEmotionalCompanionVisibility(true));
+    test::await(storage.writeEmotionalCompanionVisibility(true));
     const auto stored = nlohmann::ordered_json::parse(readRaw(DiaryAiSettingsStorage::fileName).toStdString());
     EXPECT_EQ(stored["emotional_companion_enabled"], true);
 }
@@ -123,9 +123,9 @@ TEST_F(DiaryAiSettingsTest, AMalformedFileIsReplacedByWhatIsWrittenNext) {
     writeRaw(DiaryAiSettingsStorage::fileName, "{not json");
     AppContainer container;
     auto problem = container.read(problemSuggestionVisibilityControllerProvider);
-    EXPECT_TRUE(test::awaitTask(problem->future()));
-    EXPECT_EQ(test::awaitTask(container.read(diaryAiConfigControllerProvider)->future()), defaultDiaryAiConfig());
-    test::awaitTask(problem->setEnabled(false));
+    EXPECT_TRUE(test::await(problem->future()));
+    EXPECT_EQ(test::await(container.read(diaryAiConfigControllerProvider)->future()), defaultDiaryAiConfig());
+    test::await(problem->setEnabled(false));
     EXPECT_EQ(readRaw(DiaryAiSettingsStorage::fileName), QByteArray("{\n  \"problem_suggestion_enabled\": false\n}"));
 }
 

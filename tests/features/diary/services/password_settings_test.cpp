@@ -3,7 +3,7 @@
 
 #include <QCryptographicHash>
 
-#include "await_task.h"
+#include "test_support.h"
 
 namespace velmora {
 namespace {
@@ -64,18 +64,18 @@ TEST_F(PasswordSettingsTest, StoredStates) {
     PasswordSettingsStorage storage;
     for (const auto& c : cases) {
         writeRaw(PasswordSettingsStorage::fileName, c.contents);
-        const auto state = test::awaitTask(storage.read());
+        const auto state = test::await(storage.read());
         EXPECT_EQ(state.enabled, c.enabled) << c.contents.toStdString();
         EXPECT_EQ(state.hasPassword(), c.hasPassword) << c.contents.toStdString();
     }
-    EXPECT_EQ(test::awaitTask(storage.read()), PasswordSettingsState::empty());
+    EXPECT_EQ(test::await(storage.read()), PasswordSettingsState::empty());
 
     writeRaw(PasswordSettingsStorage::fileName, R"({"enabled": true, "salt": " s ", "password_hash": " h "})");
-    EXPECT_EQ(test::awaitTask(storage.read()), (PasswordSettingsState{true, "s", "h"}));
+    EXPECT_EQ(test::await(storage.read()), (PasswordSettingsState{true, "s", "h"}));
 
-    test::awaitTask(storage.write(PasswordSettingsState{true, "", "h"}));
+    test::await(storage.write(PasswordSettingsState{true, "", "h"}));
     EXPECT_EQ(readRaw(PasswordSettingsStorage::fileName), QByteArray("{\n  \"enabled\": false\n}"));
-    test::awaitTask(storage.write(PasswordSettingsState{true, "s", "h"}));
+    test::await(storage.write(PasswordSettingsState{true, "s", "h"}));
     EXPECT_EQ(readRaw(PasswordSettingsStorage::fileName),
               QByteArray("{\n  \"enabled\": true,\n  \"salt\": \"s\",\n  \"password_hash\": \"h\"\n}"));
 }
@@ -83,49 +83,49 @@ TEST_F(PasswordSettingsTest, StoredStates) {
 TEST_F(PasswordSettingsTest, SetChangeAndDisable) {
     AppContainer container;
     auto settings = container.read(passwordSettingsControllerProvider);
-    test::awaitTask(settings->setPassword(QStringLiteral("one")));
+    test::await(settings->setPassword(QStringLiteral("one")));
     const PasswordSettingsState first = settings->state().value();
     EXPECT_TRUE(first.hasPassword());
-    EXPECT_EQ(test::awaitTask(PasswordSettingsStorage().read()), first);
+    EXPECT_EQ(test::await(PasswordSettingsStorage().read()), first);
 
-    EXPECT_THROW(test::awaitTask(settings->changePassword(QStringLiteral("wrong"), QStringLiteral("two"))),
+    EXPECT_THROW(test::await(settings->changePassword(QStringLiteral("wrong"), QStringLiteral("two"))),
                  PasswordSettingsException);
     EXPECT_EQ(settings->state().value(), first);
-    EXPECT_EQ(test::awaitTask(PasswordSettingsStorage().read()), first);
+    EXPECT_EQ(test::await(PasswordSettingsStorage().read()), first);
 
-    test::awaitTask(settings->changePassword(QStringLiteral("one"), QStringLiteral("two")));
+    test::await(settings->changePassword(QStringLiteral("one"), QStringLiteral("two")));
     const PasswordSettingsState second = settings->state().value();
     EXPECT_NE(second.salt, first.salt);
     EXPECT_TRUE(verifyPassword(QStringLiteral("two"), second));
 
     breakFolder();
-    EXPECT_THROW(test::awaitTask(settings->disablePassword()), SettingsFileException);
+    EXPECT_THROW(test::await(settings->disablePassword()), SettingsFileException);
     EXPECT_EQ(settings->state().value(), second);
     unbreakFolder();
 
-    test::awaitTask(settings->disablePassword());
+    test::await(settings->disablePassword());
     EXPECT_FALSE(settings->state().value().hasPassword());
     EXPECT_EQ(readRaw(PasswordSettingsStorage::fileName), QByteArray("{\n  \"enabled\": false\n}"));
 }
 
 TEST_F(PasswordSettingsTest, TheSessionStartsLockedOnlyWithAStoredPasscode) {
     const auto hashed = hashPassword(QStringLiteral("open sesame"));
-    test::awaitTask(PasswordSettingsStorage().write(PasswordSettingsState{true, hashed.salt, hashed.hash}));
+    test::await(PasswordSettingsStorage().write(PasswordSettingsState{true, hashed.salt, hashed.hash}));
 
     AppContainer container;
     auto session = container.read(startupUnlockSessionControllerProvider);
-    EXPECT_FALSE(test::awaitTask(session->future()));
-    EXPECT_FALSE(test::awaitTask(session->unlock(QStringLiteral("open sesame "))));
+    EXPECT_FALSE(test::await(session->future()));
+    EXPECT_FALSE(test::await(session->unlock(QStringLiteral("open sesame "))));
     EXPECT_FALSE(session->state().value());
-    EXPECT_TRUE(test::awaitTask(session->unlock(QStringLiteral("open sesame"))));
+    EXPECT_TRUE(test::await(session->unlock(QStringLiteral("open sesame"))));
     EXPECT_TRUE(session->state().value());
 
     // Without a stored passcode any text unlocks.
-    test::awaitTask(PasswordSettingsStorage().write(PasswordSettingsState::empty()));
+    test::await(PasswordSettingsStorage().write(PasswordSettingsState::empty()));
     AppContainer fresh;
     auto other = fresh.read(startupUnlockSessionControllerProvider);
-    EXPECT_TRUE(test::awaitTask(other->future()));
-    EXPECT_TRUE(test::awaitTask(other->unlock(QStringLiteral("anything"))));
+    EXPECT_TRUE(test::await(other->future()));
+    EXPECT_TRUE(test::await(other->unlock(QStringLiteral("anything"))));
 }
 
 TEST_F(PasswordSettingsTest, AnUnreadableFileFailsTheHolders) {
@@ -133,8 +133,8 @@ TEST_F(PasswordSettingsTest, AnUnreadableFileFailsTheHolders) {
     AppContainer container;
     auto settings = container.read(passwordSettingsControllerProvider);
     auto session = container.read(startupUnlockSessionControllerProvider);
-    EXPECT_THROW(test::awaitTask(settings->future()), SettingsFileException);
-    EXPECT_THROW(test::awaitTask(session->future()), SettingsFileException);
+    EXPECT_THROW(test::await(settings->future()), SettingsFileException);
+    EXPECT_THROW(test::await(session->future()), SettingsFileException);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "core/settings_folder_fixture.h"
 #include "features/diary/services/settings_providers.h"
 
-#include "await_task.h"
+#include "test_support.h"
 
 #include <vector>
 
@@ -27,12 +27,12 @@ std::shared_ptr<std::vector<QString>> recordStates(Holder& holder, Describe desc
 TEST_F(PreferenceControllerTest, AFailedWritePublishesTheFailureThenThePreviousValue) {
     AppContainer container;
     auto language = container.read(appLanguageProvider);
-    test::awaitTask(language->setLanguage(AppLanguage::chinese));
+    test::await(language->setLanguage(AppLanguage::chinese));
     ASSERT_EQ(language->state().value(), AppLanguage::chinese);
 
     breakFolder();
     auto states = recordStates(*language, [](AppLanguage l) { return toName(l); });
-    EXPECT_THROW(test::awaitTask(language->setLanguage(AppLanguage::english)), SettingsFileException);
+    EXPECT_THROW(test::await(language->setLanguage(AppLanguage::english)), SettingsFileException);
     EXPECT_EQ(*states, (std::vector<QString>{"english", "error", "chinese"}));
     EXPECT_EQ(language->state().value(), AppLanguage::chinese);
 }
@@ -44,20 +44,20 @@ TEST_F(PreferenceControllerTest, EveryPreferenceSnapsBackWhenItsWriteFails) {
     auto list = container.read(diaryListVisualMediaVisibilityControllerProvider);
     auto ai = container.read(diaryAiVisibilityControllerProvider);
     auto config = container.read(diaryAiConfigControllerProvider);
-    test::awaitTask(theme->setTheme(DiaryThemePreset::night));
-    test::awaitTask(name->save(QStringLiteral("Mine")));
-    test::awaitTask(config->future());
+    test::await(theme->setTheme(DiaryThemePreset::night));
+    test::await(name->save(QStringLiteral("Mine")));
+    test::await(config->future());
 
     breakFolder();
-    EXPECT_THROW(test::awaitTask(theme->setTheme(DiaryThemePreset::hacker)), SettingsFileException);
+    EXPECT_THROW(test::await(theme->setTheme(DiaryThemePreset::hacker)), SettingsFileException);
     EXPECT_EQ(theme->state().value(), DiaryThemePreset::night);
-    EXPECT_THROW(test::awaitTask(name->save(QStringLiteral("Other"))), SettingsFileException);
+    EXPECT_THROW(test::await(name->save(QStringLiteral("Other"))), SettingsFileException);
     EXPECT_EQ(name->state().value(), QStringLiteral("Mine"));
-    EXPECT_THROW(test::awaitTask(list->setEnabled(false)), SettingsFileException);
+    EXPECT_THROW(test::await(list->setEnabled(false)), SettingsFileException);
     EXPECT_TRUE(list->state().value());
-    EXPECT_THROW(test::awaitTask(ai->setEnabled(false)), SettingsFileException);
+    EXPECT_THROW(test::await(ai->setEnabled(false)), SettingsFileException);
     EXPECT_TRUE(ai->state().value());
-    EXPECT_THROW(test::awaitTask(config->save(DiaryAiProviderConfig::forPreset(DiaryAiProviderPreset::openAi))),
+    EXPECT_THROW(test::await(config->save(DiaryAiProviderConfig::forPreset(DiaryAiProviderPreset::openAi))),
                  SettingsFileException);
     EXPECT_EQ(config->state().value(), defaultDiaryAiConfig());
 }
@@ -66,11 +66,11 @@ TEST_F(PreferenceControllerTest, TheLocaleFollowsTheLanguageSetting) {
     AppContainer container;
     EXPECT_EQ(container.read(appLocaleProvider)->value(), std::nullopt);
     auto language = container.read(appLanguageProvider);
-    test::awaitTask(language->setLanguage(AppLanguage::chinese));
+    test::await(language->setLanguage(AppLanguage::chinese));
     EXPECT_EQ(container.read(appLocaleProvider)->value(), QLocale(QLocale::Chinese));
-    test::awaitTask(language->setLanguage(AppLanguage::english));
+    test::await(language->setLanguage(AppLanguage::english));
     EXPECT_EQ(container.read(appLocaleProvider)->value(), QLocale(QLocale::English));
-    test::awaitTask(language->setLanguage(AppLanguage::system));
+    test::await(language->setLanguage(AppLanguage::system));
     EXPECT_EQ(container.read(appLocaleProvider)->value(), std::nullopt);
 }
 

@@ -1,7 +1,7 @@
 #include "core/settings_folder_fixture.h"
 #include "features/diary/services/settings_providers.h"
 
-#include "await_task.h"
+#include "test_support.h"
 
 namespace velmora {
 namespace {
@@ -11,19 +11,19 @@ using PreferenceStoragesTest = SettingsFolderTest;
 
 TEST_F(PreferenceStoragesTest, WithoutAnyFolderEveryPreferenceHasItsDefault) {
     AppContainer container;
-    EXPECT_EQ(test::awaitTask(container.read(appLanguageProvider)->future()), AppLanguage::system);
-    EXPECT_EQ(test::awaitTask(container.read(appThemeControllerProvider)->future()), DiaryThemePreset::daylight);
-    EXPECT_EQ(test::awaitTask(container.read(appDisplayNameControllerProvider)->future()), std::nullopt);
+    EXPECT_EQ(test::await(container.read(appLanguageProvider)->future()), AppLanguage::system);
+    EXPECT_EQ(test::await(container.read(appThemeControllerProvider)->future()), DiaryThemePreset::daylight);
+    EXPECT_EQ(test::await(container.read(appDisplayNameControllerProvider)->future()), std::nullopt);
     EXPECT_EQ(resolveAppDisplayName(container.read(appDisplayNameControllerProvider)->state(),
                                     AppStrings(QLocale(QLocale::English))),
               QStringLiteral("日记"));
-    EXPECT_TRUE(test::awaitTask(container.read(diaryListVisualMediaVisibilityControllerProvider)->future()));
-    EXPECT_TRUE(test::awaitTask(container.read(diaryAiVisibilityControllerProvider)->future()));
-    EXPECT_TRUE(test::awaitTask(container.read(emotionalCompanionVisibilityControllerProvider)->future()));
-    EXPECT_TRUE(test::awaitTask(container.read(problemSuggestionVisibilityControllerProvider)->future()));
-    EXPECT_EQ(test::awaitTask(container.read(diaryAiConfigControllerProvider)->future()), defaultDiaryAiConfig());
-    EXPECT_FALSE(test::awaitTask(container.read(passwordSettingsControllerProvider)->future()).hasPassword());
-    EXPECT_TRUE(test::awaitTask(container.read(startupUnlockSessionControllerProvider)->future()));
+    EXPECT_TRUE(test::await(container.read(diaryListVisualMediaVisibilityControllerProvider)->future()));
+    EXPECT_TRUE(test::await(container.read(diaryAiVisibilityControllerProvider)->future()));
+    EXPECT_TRUE(test::await(container.read(emotionalCompanionVisibilityControllerProvider)->future()));
+    EXPECT_TRUE(test::await(container.read(problemSuggestionVisibilityControllerProvider)->future()));
+    EXPECT_EQ(test::await(container.read(diaryAiConfigControllerProvider)->future()), defaultDiaryAiConfig());
+    EXPECT_FALSE(test::await(container.read(passwordSettingsControllerProvider)->future()).hasPassword());
+    EXPECT_TRUE(test::await(container.read(startupUnlockSessionControllerProvider)->future()));
     EXPECT_FALSE(QFileInfo::exists(SettingsFolder::directory()));
 }
 
@@ -42,9 +42,9 @@ TEST_F(PreferenceStoragesTest, LanguageFileContents) {
     AppLanguageStorage storage;
     for (const auto& c : cases) {
         writeRaw(AppLanguageStorage::fileName, c.contents);
-        EXPECT_EQ(test::awaitTask(storage.read()), c.expected) << c.contents.toStdString();
+        EXPECT_EQ(test::await(storage.read()), c.expected) << c.contents.toStdString();
     }
-    test::awaitTask(storage.write(AppLanguage::english));
+    test::await(storage.write(AppLanguage::english));
     EXPECT_EQ(readRaw(AppLanguageStorage::fileName), QByteArray("{\n  \"language\": \"english\"\n}"));
 }
 
@@ -62,9 +62,9 @@ TEST_F(PreferenceStoragesTest, ThemeNamesMatchExactly) {
     AppThemeStorage storage;
     for (const auto& c : cases) {
         writeRaw(AppThemeStorage::fileName, c.contents);
-        EXPECT_EQ(test::awaitTask(storage.read()), c.expected) << c.contents.toStdString();
+        EXPECT_EQ(test::await(storage.read()), c.expected) << c.contents.toStdString();
     }
-    test::awaitTask(storage.write(DiaryThemePreset::barbieShockPink));
+    test::await(storage.write(DiaryThemePreset::barbieShockPink));
     EXPECT_EQ(readRaw(AppThemeStorage::fileName), QByteArray("{\n  \"theme\": \"barbieShockPink\"\n}"));
 }
 
@@ -72,7 +72,7 @@ TEST_F(PreferenceStoragesTest, ReadingAFileThatCannotBeReadFailsTheHolder) {
     makeUnreadable(AppThemeStorage::fileName);
     AppContainer container;
     auto theme = container.read(appThemeControllerProvider);
-    EXPECT_THROW(test::awaitTask(theme->future()), SettingsFileException);
+    EXPECT_THROW(test::await(theme->future()), SettingsFileException);
     EXPECT_TRUE(theme->state().hasError());
     EXPECT_EQ(resolveThemePreset(theme->state()), DiaryThemePreset::daylight);
 }
@@ -80,41 +80,41 @@ TEST_F(PreferenceStoragesTest, ReadingAFileThatCannotBeReadFailsTheHolder) {
 TEST_F(PreferenceStoragesTest, DisplayNameIsStoredTrimmedAndABlankNameDeletesTheFile) {
     AppContainer container;
     auto name = container.read(appDisplayNameControllerProvider);
-    test::awaitTask(name->future());
+    test::await(name->future());
 
-    test::awaitTask(name->save(QStringLiteral("  我的日记 ")));
+    test::await(name->save(QStringLiteral("  我的日记 ")));
     EXPECT_EQ(name->state().value(), QStringLiteral("我的日记"));
     EXPECT_EQ(readRaw(AppDisplayNameStorage::fileName),
               QByteArray("{\n  \"app_display_name\": \"我的日记\"\n}"));
 
-    test::awaitTask(name->save(QStringLiteral("   ")));
+    test::await(name->save(QStringLiteral("   ")));
     EXPECT_EQ(name->state().value(), std::nullopt);
     EXPECT_FALSE(exists(AppDisplayNameStorage::fileName));
     EXPECT_EQ(resolveAppDisplayName(name->state(), AppStrings(QLocale(QLocale::English))), QStringLiteral("日记"));
 
-    test::awaitTask(name->save(QStringLiteral("Diary")));
-    test::awaitTask(name->reset());
+    test::await(name->save(QStringLiteral("Diary")));
+    test::await(name->reset());
     EXPECT_FALSE(exists(AppDisplayNameStorage::fileName));
 
     writeRaw(AppDisplayNameStorage::fileName, R"({"app_display_name": 7})");
-    EXPECT_EQ(test::awaitTask(AppDisplayNameStorage().read()), std::nullopt);
+    EXPECT_EQ(test::await(AppDisplayNameStorage().read()), std::nullopt);
 }
 
 TEST_F(PreferenceStoragesTest, ListSwitchStoresOnlyFalseAndTheFileGoesWhenEmpty) {
     DiaryListSettingsStorage storage;
-    test::awaitTask(storage.writeShowVisualMedia(false));
+    test::await(storage.writeShowVisualMedia(false));
     EXPECT_EQ(readRaw(DiaryListSettingsStorage::fileName), QByteArray("{\n  \"show_visual_media\": false\n}"));
-    EXPECT_FALSE(test::awaitTask(storage.readShowVisualMedia()));
-    test::awaitTask(storage.writeShowVisualMedia(true));
+    EXPECT_FALSE(test::await(storage.readShowVisualMedia()));
+    test::await(storage.writeShowVisualMedia(true));
     EXPECT_FALSE(exists(DiaryListSettingsStorage::fileName));
 
     // Other keys stay, so the file does too.
     writeRaw(DiaryListSettingsStorage::fileName, R"({"show_visual_media": false, "later": 1})");
-    test::awaitTask(storage.writeShowVisualMedia(true));
+    test::await(storage.writeShowVisualMedia(true));
     EXPECT_EQ(readRaw(DiaryListSettingsStorage::fileName), QByteArray("{\n  \"later\": 1\n}"));
 
     writeRaw(DiaryListSettingsStorage::fileName, R"({"show_visual_media": "false"})");
-    EXPECT_TRUE(test::awaitTask(storage.readShowVisualMedia()));
+    EXPECT_TRUE(test::await(storage.readShowVisualMedia()));
 }
 
 }  // namespace
