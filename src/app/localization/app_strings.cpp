@@ -1,5 +1,8 @@
 #include "app/localization/app_strings.h"
 
+#include "features/diary/domain/diary_media.h"
+#include "features/diary/domain/diary_mood.h"
+
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -508,6 +511,16 @@ QString AppStrings::moodLabel(const QString& moodId, const QString& label) const
 
 QString AppStrings::moodStatusLabel(const QString& moodId, const QString& label) const {
     return pick(u"情绪"_s, u"Mood"_s) + u": "_s + moodLabel(moodId, label);
+}
+
+QString AppStrings::moodLabel(const DiaryMood& mood) const { return moodLabel(mood.id, mood.label); }
+
+QString AppStrings::moodStatusLabel(const DiaryMood& mood) const {
+    return moodStatusLabel(mood.id, mood.label);
+}
+
+QString AppStrings::mediaLabel(const DiaryMedia& media, const QString& name) const {
+    return mediaLabel(toName(media.type), media.durationLabel, name);
 }
 
 QString AppStrings::mediaLabel(const QString& typeName, const std::optional<QString>& durationLabel,

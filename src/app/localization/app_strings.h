@@ -13,6 +13,9 @@ class QWidget;
 
 namespace velmora {
 
+struct DiaryMedia;
+struct DiaryMood;
+
 // The interface language setting, in the order the settings page offers it.
 // The stored form is the value's name.
 enum class AppLanguage { system, english, chinese };
@@ -370,11 +373,14 @@ public:
     QString defaultMoodLabel(const QString& moodId) const;
     QString moodLabel(const QString& moodId, const QString& label) const;
     QString moodStatusLabel(const QString& moodId, const QString& label) const;
+    QString moodLabel(const DiaryMood& mood) const;
+    QString moodStatusLabel(const DiaryMood& mood) const;
 
     // An attachment's caption; typeName is the stored media type name ("image",
     // "audio" or "video").
     QString mediaLabel(const QString& typeName, const std::optional<QString>& durationLabel,
                        const QString& name) const;
+    QString mediaLabel(const DiaryMedia& media, const QString& name) const;
 
     QString titleForLanguage(AppLanguage language) const;
     QString titleForTheme(DiaryThemePreset preset) const;

@@ -1,4 +1,6 @@
 #include "app/localization/app_strings.h"
+#include "features/diary/domain/diary_media.h"
+#include "features/diary/domain/diary_mood.h"
 
 #include <QWidget>
 
@@ -145,6 +147,12 @@ TEST(AppStringsTest, MoodAndMediaLabels) {
     EXPECT_EQ(en.mediaLabel("audio", QStringLiteral("00:09"), "r.m4a"), QStringLiteral("Audio 00:09: r.m4a"));
     EXPECT_EQ(zh.mediaLabel("audio", std::nullopt, "r.m4a"), QStringLiteral("录音：r.m4a"));
     EXPECT_EQ(en.mediaLabel("image", std::nullopt, "p.png"), QStringLiteral("Image: p.png"));
+
+    DiaryMedia video;
+    video.type = MediaType::video;
+    video.durationLabel = QStringLiteral("12:00");
+    EXPECT_EQ(zh.mediaLabel(video, "v.mov"), QStringLiteral("视频 12:00：v.mov"));
+    EXPECT_EQ(en.moodStatusLabel(*DiaryMood::byId("sad")), QStringLiteral("Mood: Sad"));
 }
 
 TEST(AppStringsTest, TitlesOfLanguagesThemesAndIcons) {
