@@ -1,4 +1,5 @@
 #include "core/settings_folder_fixture.h"
+#include "fakes/fake_platform_services.h"
 #include "features/diary/services/settings_providers.h"
 
 #include "test_support.h"
@@ -115,6 +116,31 @@ TEST_F(PreferenceStoragesTest, ListSwitchStoresOnlyFalseAndTheFileGoesWhenEmpty)
 
     writeRaw(DiaryListSettingsStorage::fileName, R"({"show_visual_media": "false"})");
     EXPECT_TRUE(test::await(storage.readShowVisualMedia()));
+}
+
+TEST_F(PreferenceStoragesTest, TheDocumentsFolderIsAskedForOnEveryReadAndWrite) {
+    const QString root = test::homePath() + QStringLiteral("/moving");
+    auto documents = std::make_shared<test::FakeDirectoryService>(root + QStringLiteral("/a"));
+    PlatformServices::setDirectories(documents);
+    AppThemeStorage storage;
+    test::await(storage.write(DiaryThemePreset::night));
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/a/velmora/settings/theme_settings.json")));
+
+    PlatformServices::setDirectories(std::make_shared<test::FakeDirectoryService>(root + QStringLiteral("/b")));
+    EXPECT_EQ(test::await(storage.read()), DiaryThemePreset::daylight);
+    test::await(storage.write(DiaryThemePreset::hacker));
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/b/velmora/settings/theme_settings.json")));
+
+    // A documents folder the platform cannot give fails the holder.
+    documents->failure = QStringLiteral("no documents folder");
+    PlatformServices::setDirectories(documents);
+    AppContainer container;
+    auto theme = container.read(appThemeControllerProvider);
+    EXPECT_THROW(test::await(theme->future()), std::runtime_error);
+    EXPECT_EQ(resolveThemePreset(theme->state()), DiaryThemePreset::daylight);
+
+    PlatformServices::setDirectories(std::make_shared<QtDirectoryService>());
+    QDir(root).removeRecursively();
 }
 
 }  // namespace
