@@ -278,6 +278,9 @@ struct DiaryDatabaseConnection {
         try {
             db = std::make_unique<SQLite::Database>(utf8(path),
                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            // Another object on the same file (a rebuilt data layer, the
+            // migration's writer) may still be finishing its last jobs.
+            db->setBusyTimeout(5000);
             const int version = db->execAndGet("PRAGMA user_version;").getInt();
             if (version != DiaryDatabase::schemaVersion) {
                 // Creation or upgrade from any older version: the routine is

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/app_container.h"
+#include "core/state_holder.h"
+
+#include <QStringList>
+
+namespace velmora {
+
+class LocalStorageService;
+class DiaryDatabase;
+class DiaryRepository;
+class DiaryController;
+class TrashDiaryController;
+class MoodLibraryController;
+class TagLibraryController;
+
+extern const Provider<LocalStorageService> localStorageServiceProvider;
+// Disposal closes the database.
+extern const Provider<DiaryDatabase> diaryDatabaseProvider;
+// Watches the database: rebuilt when the database entry is.
+extern const Provider<DiaryRepository> diaryRepositoryProvider;
+extern const Provider<DiaryController> diaryControllerProvider;
+extern const Provider<TrashDiaryController> trashDiaryControllerProvider;
+extern const Provider<MoodLibraryController> moodLibraryControllerProvider;
+extern const Provider<TagLibraryController> tagLibraryControllerProvider;
+extern const Provider<StateValue<QStringList>> selectedTagFilterProvider;
+
+// After a migration import: drops the data layer in dependency order so the
+// next use opens the replaced files, and clears the tag filter.
+void invalidateDataLayer(AppContainer& container);
+
+}  // namespace velmora
