@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QRectF>
+
+class QPainter;
+
+namespace velmora {
+
+// The small line and filled symbols the kit draws itself, so they take theme
+// colours exactly and look the same on every system.
+enum class AppGlyph {
+    none,
+    house,
+    houseFilled,
+    pen,
+    bin,
+    binFilled,
+    gear,
+    gearFilled,
+    eye,
+    eyeOff,
+    infoOutline,
+    checkCircle,
+    warningTriangle,
+    errorCircle,
+    back,
+    close,
+    plus,
+    save,
+};
+
+// Draws the glyph inside box (square-ish) in the colour.
+void paintGlyph(QPainter& painter, AppGlyph glyph, const QRectF& box, const QColor& color);
+// The glyph as an icon for stock widgets.
+QIcon glyphIcon(AppGlyph glyph, const QColor& color, int size = 24);
+
+}  // namespace velmora

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QImage>
+
+namespace velmora {
+
+// Approximates a Gaussian blur of the given sigma with three box passes on a
+// reduced copy (the result is the input's size, format ARGB32_Premultiplied).
+QImage gaussianBlur(const QImage& source, qreal sigma);
+
+// A rounded rectangle of the given size in colour, blurred by `blur` (about two
+// sigmas), with 1.5 x blur of transparent margin on every side; cached.
+QImage softShadow(const QSize& size, qreal radius, const QColor& color, qreal blur);
+
+}  // namespace velmora
