@@ -1,0 +1,9 @@
+#include "app/app_shell_providers.h"
+
+namespace velmora {
+
+const Provider<AppRouter> appRouterProvider("appRouterProvider", [](ProviderRef& ref) {
+    return makeQObject<AppRouter>(&ref.container());
+});
+
+}  // namespace velmora
