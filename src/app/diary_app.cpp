@@ -1,11 +1,17 @@
 #include "app/diary_app.h"
 
+#include "app/app_shell_providers.h"
 #include "app/localization/app_strings.h"
+#include "app/theme_hub.h"
+#include "app/window_identity_sync.h"
+#include "features/diary/presentation/widgets/app_startup_lock_gate.h"
 #include "features/diary/services/settings_providers.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMainWindow>
@@ -14,33 +20,6 @@
 #include <QVBoxLayout>
 
 namespace velmora {
-
-namespace {
-
-// Placeholder page until the screens land: shows where the router would go.
-QWidget* placeholderPage(const QString& location) {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("placeholder-page"));
-    auto* layout = new QVBoxLayout(page);
-    auto* label = new QLabel(location, page);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return page;
-}
-
-// A plain frame around the page stack; the identity sync and the lock gate take
-// this place as they land.
-QWidget* wrap(QWidget* child, const QString& name) {
-    auto* frame = new QWidget;
-    frame->setObjectName(name);
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(child);
-    return frame;
-}
-
-}  // namespace
 
 QString DiaryApp::windowTitle() { return QStringLiteral("日记"); }
 
@@ -71,11 +50,13 @@ DiaryApp::DiaryApp(QMainWindow* window, std::shared_ptr<AppContainer> container)
     // locale applies, and every change of the setting comes back here.
     m_container->observe(appLocaleProvider, this, [this] { rebuild(); });
     rebuild();
+    m_container->observe(appThemeControllerProvider, this, [this] { applyTheme(); });
+    applyTheme();
 
     if (m_window) {
         m_window->setWindowTitle(windowTitle());
-        QWidget* root = wrap(wrap(buildPageStack(), QStringLiteral("startup-lock-gate")),
-                             QStringLiteral("window-identity-sync"));
+        QWidget* root =
+            new WindowIdentitySync(*m_container, new AppStartupLockGate(*m_container, buildPageStack()));
         m_window->setCentralWidget(root);
     }
 }
@@ -129,10 +110,62 @@ void DiaryApp::applyLocale(const QLocale& locale) {
 }
 
 QWidget* DiaryApp::buildPageStack() {
-    auto* stack = new QStackedWidget;
-    stack->setObjectName(QStringLiteral("page-stack"));
-    stack->addWidget(placeholderPage(initialLocation()));
-    return stack;
+    auto router = m_container->read(appRouterProvider);
+    QWidget* view = router->view();
+    router->go(initialLocation());
+    return view;
+}
+
+void DiaryApp::applyTheme() {
+    const auto controller = m_container->read(appThemeControllerProvider);
+    const DiaryThemePreset preset = resolveThemePreset(controller->state());
+    ThemeHub& hub = ThemeHub::instance();
+    const bool first = !m_themeApplied;
+    if (!first && ThemeHub::current().preset == preset) return;
+    m_themeApplied = true;
+    QPixmap before;
+    QWidget* central = m_window ? m_window->centralWidget() : nullptr;
+    if (!first && central && central->isVisible()) before = central->grab();
+    DiaryTheme theme = buildDiaryTheme(preset);
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, theme.pageBackground);
+    palette.setColor(QPalette::WindowText, theme.scheme.onSurface);
+    palette.setColor(QPalette::Base, theme.textField.fill);
+    palette.setColor(QPalette::Text, theme.scheme.onSurface);
+    palette.setColor(QPalette::PlaceholderText, theme.textField.hint);
+    palette.setColor(QPalette::Highlight, theme.selection);
+    palette.setColor(QPalette::HighlightedText, theme.scheme.onSurface);
+    palette.setColor(QPalette::Button, theme.field);
+    palette.setColor(QPalette::ButtonText, theme.scheme.onSurface);
+    palette.setColor(QPalette::ToolTipBase, theme.tooltip.background);
+    palette.setColor(QPalette::ToolTipText, theme.tooltip.foreground);
+    QApplication::setPalette(palette);
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setStyleSheet(theme.styleSheet());
+    hub.publish(std::move(theme));
+    if (!before.isNull()) crossFade(before);
+}
+
+void DiaryApp::crossFade(const QPixmap& before) {
+    QWidget* central = m_window ? m_window->centralWidget() : nullptr;
+    if (!central) return;
+    // The old picture lies over the new window and fades out linearly.
+    auto* veil = new QLabel(central);
+    veil->setObjectName(QStringLiteral("theme-cross-fade"));
+    veil->setAttribute(Qt::WA_TransparentForMouseEvents);
+    veil->setPixmap(before);
+    veil->setGeometry(central->rect());
+    auto* effect = new QGraphicsOpacityEffect(veil);
+    effect->setOpacity(1.0);
+    veil->setGraphicsEffect(effect);
+    veil->show();
+    veil->raise();
+    auto* fade = new QPropertyAnimation(effect, "opacity", veil);
+    fade->setDuration(200);
+    fade->setEasingCurve(QEasingCurve::Linear);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    QObject::connect(fade, &QPropertyAnimation::finished, veil, &QObject::deleteLater);
+    fade->start();
 }
 
 DiaryApp* mountDiaryApp(QMainWindow* window) {

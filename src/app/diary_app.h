@@ -11,6 +11,7 @@
 #include <optional>
 
 #include <QMainWindow>
+#include <QPixmap>
 class QStackedWidget;
 class QTranslator;
 class QWidget;
@@ -44,6 +45,9 @@ public:
 
     // Re-applies locale and theme; called when an observed entry changes.
     void rebuild();
+    // Publishes the theme of the theme setting (daylight while it loads or
+    // after it failed), cross-fading the window over 200 ms.
+    void applyTheme();
 
 Q_SIGNALS:
     void localeChanged(const QLocale& locale);
@@ -51,12 +55,14 @@ Q_SIGNALS:
 private:
     void applyLocale(const QLocale& locale);
     QWidget* buildPageStack();
+    void crossFade(const QPixmap& before);
 
     QPointer<QMainWindow> m_window;
     std::shared_ptr<AppContainer> m_container;
     QTranslator* m_qtTranslator = nullptr;
     QLocale m_locale;
     bool m_localeApplied = false;
+    bool m_themeApplied = false;
 };
 
 // The library's entry: prepares the toolkit and the media engine, creates the
