@@ -43,7 +43,8 @@ QWidget* routeErrorPage(const PageContext& context) {
     where->setFont(t.text.bodyMedium.font());
     where->setAlignment(Qt::AlignCenter);
     where->setTextFormat(Qt::PlainText);
-    auto* home = new CupertinoActionButton(AppStrings::current().homeNav(), page);
+    auto* home = new CupertinoActionButton(QString(), page);
+    home->setLabelSource([] { return AppStrings::current().homeNav(); });
     home->setObjectName(QStringLiteral("route-error-home-button"));
     home->setGlyph(AppGlyph::houseFilled);
     AppRouter* router = context.router;

@@ -2,6 +2,7 @@
 
 #include "app/theme_hub.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -55,6 +56,16 @@ void CupertinoActionButton::setLabel(const QString& label) {
     setText(label);
     updateGeometry();
     update();
+}
+
+void CupertinoActionButton::setLabelSource(std::function<QString()> source) {
+    m_labelSource = std::move(source);
+    if (m_labelSource) setLabel(m_labelSource());
+}
+
+void CupertinoActionButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && m_labelSource) setLabel(m_labelSource());
+    QAbstractButton::changeEvent(event);
 }
 
 void CupertinoActionButton::setOnPressed(std::function<void()> action) {

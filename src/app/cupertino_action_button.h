@@ -22,6 +22,8 @@ public:
     explicit CupertinoActionButton(const QString& label = {}, QWidget* parent = nullptr);
 
     void setLabel(const QString& label);
+    // A label that is asked for again when the language changes.
+    void setLabelSource(std::function<QString()> source);
     QString label() const { return text(); }
     // An empty action disables the button.
     void setOnPressed(std::function<void()> action);
@@ -49,9 +51,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void refreshEnabled();
+    std::function<QString()> m_labelSource;
     std::function<void()> m_onPressed;
     AppGlyph m_glyph = AppGlyph::none;
     bool m_loading = false;

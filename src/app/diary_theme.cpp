@@ -294,7 +294,7 @@ QString DiaryTheme::styleSheet() const {
                  "QLineEdit[error=\"true\"] { border: 1px solid %8; }\n"
                  "QLineEdit[error=\"true\"]:focus { border: 1px solid %9; }\n")
                  .arg(css(f.fill), css(s.onSurface), QString::number(f.radius))
-                 .arg(f.contentPadding.top() - 6)
+                 .arg(f.contentPadding.top() - 4)
                  .arg(f.contentPadding.left())
                  .arg(css(selection), css(f.focusedBorder), css(f.errorBorder),
                       css(f.focusedErrorBorder));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QWidget>
 
 using namespace velmora;
@@ -22,6 +23,11 @@ TEST(AppRouter, EveryLocationResolvesAndUnknownOnesGiveTheErrorPage) {
     router.go(QStringLiteral("/nowhere"));
     EXPECT_EQ(router.currentPageKey(), QStringLiteral("error"));
     EXPECT_EQ(router.currentPage()->objectName(), QStringLiteral("route-error-page"));
+    // Its one way out leads home.
+    router.currentPage()->show();
+    QTest::mouseClick(router.currentPage()->findChild<QWidget*>(QStringLiteral("route-error-home-button")),
+                      Qt::LeftButton);
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/"));
     // Detail locations slide in; section ones fade up.
     EXPECT_EQ(router.resolve("/camera").back().transition, RouteTransition::detail);
     EXPECT_EQ(router.resolve("/settings").back().transition, RouteTransition::section);

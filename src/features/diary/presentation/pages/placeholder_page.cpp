@@ -96,15 +96,13 @@ QWidget* buildPlaceholderDetailPage(const PageContext& context, PlaceholderCard:
 }
 
 QWidget* createHomePage(const PageContext& context) {
-    const AppStrings s = AppStrings::current();
     DiaryShell* shell = buildPlaceholderShellPage(context, [] { return AppStrings::current().homeNav(); });
-    auto* add = new CupertinoActionButton(s.newEntry());
+    auto* add = new CupertinoActionButton;
+    add->setLabelSource([] { return AppStrings::current().newEntry(); });
     add->setObjectName(QStringLiteral("home-new-entry-button"));
     add->setGlyph(AppGlyph::plus);
     add->setMinHeight(54);
-    AppRouter* router = context.router;
     add->setOnPressed([shell] { shell->requestNavigation(QStringLiteral("/editor")); });
-    Q_UNUSED(router);
     shell->setPrimaryAction(add);
     return shell;
 }
