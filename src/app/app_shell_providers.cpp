@@ -6,4 +6,7 @@ const Provider<AppRouter> appRouterProvider("appRouterProvider", [](ProviderRef&
     return makeQObject<AppRouter>(&ref.container());
 });
 
+const Provider<MacOSBuildIdentityService> macosBuildIdentityServiceProvider(
+    "macosBuildIdentityServiceProvider", [](ProviderRef&) { return std::make_shared<MacOSBuildIdentityService>(); });
+
 }  // namespace velmora

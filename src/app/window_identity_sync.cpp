@@ -1,6 +1,7 @@
 #include "app/window_identity_sync.h"
 
 #include "app/app_container.h"
+#include "app/app_shell_providers.h"
 #include "app/localization/app_strings.h"
 #include "app/theme_hub.h"
 #include "core/guarded_task.h"
@@ -38,6 +39,29 @@ void WindowIdentitySync::scheduleSync() {
 }
 
 QCoro::Task<void> WindowIdentitySync::sync() {
+    QPointer<WindowIdentitySync> self(this);
+    co_await syncWindow();
+    if (self) co_await syncBuildIcon();
+}
+
+QCoro::Task<void> WindowIdentitySync::syncBuildIcon() {
+    QPointer<WindowIdentitySync> self(this);
+    const AppIconSelection icon = resolveAppIconSelection(m_container.read(appIconControllerProvider)->state());
+    if (icon.iconFilePath.trimmed().isEmpty()) co_return;
+    const QString key = icon.cacheKey();
+    if (m_lastBuildIconKey == key) co_return;
+    auto service = m_container.read(macosBuildIdentityServiceProvider);
+    if (!service->canSyncBuildIcon()) co_return;
+    try {
+        co_await service->applyBuildIcon(icon);
+    } catch (...) {
+        // Not shown to anyone; the next change tries again.
+        co_return;
+    }
+    if (self) m_lastBuildIconKey = key;
+}
+
+QCoro::Task<void> WindowIdentitySync::syncWindow() {
     QPointer<WindowIdentitySync> self(this);
     const QString title = resolveAppDisplayName(m_container.read(appDisplayNameControllerProvider)->state(),
                                                 AppStrings::current());

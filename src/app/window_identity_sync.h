@@ -24,14 +24,18 @@ public:
     QString lastSentTitle() const { return m_lastTitle.value_or(QString()); }
     std::optional<QString> lastSentIconKey() const { return m_lastIconKey; }
 
-    // Sends now whatever differs (normally scheduled after the next frame).
+    // Sends now whatever differs (normally scheduled after the next frame),
+    // then brings the build's icon files up to date when there are any.
     QCoro::Task<void> sync();
+    std::optional<QString> lastBuildIconKey() const { return m_lastBuildIconKey; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void scheduleSync();
+    QCoro::Task<void> syncWindow();
+    QCoro::Task<void> syncBuildIcon();
 
     AppContainer& m_container;
     QPointer<QWidget> m_child;
@@ -40,6 +44,7 @@ private:
     std::optional<std::optional<QString>> m_lastIconKeyState;
     std::optional<QString> m_lastIconKey;
     std::optional<bool> m_lastDarkFrame;
+    std::optional<QString> m_lastBuildIconKey;
 };
 
 }  // namespace velmora

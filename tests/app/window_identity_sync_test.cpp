@@ -1,6 +1,7 @@
 #include "app/window_identity_sync.h"
 
 #include "app/app_container.h"
+#include "app/macos_build_identity_service.h"
 #include "app/theme_hub.h"
 #include "core/method_channel.h"
 
@@ -8,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QVariantMap>
 
 using namespace velmora;
@@ -45,4 +49,42 @@ TEST(WindowIdentitySync, SendsOnlyWhatChangedAndRetriesAfterAFailure) {
     ASSERT_TRUE(test::waitUntil([&] { return calls.size() == before + 1; }));
     EXPECT_TRUE(calls.last().value("preferDarkFrame").toBool());
     MethodChannelRegistry::removeHandler(channel);
+}
+
+TEST(MacOSBuildIdentity, FindsTheProjectByWalkingUpAndWritesRoundedIconsOfEverySize) {
+    const QString root = test::homePath() + QStringLiteral("/project");
+    QDir().mkpath(root + QStringLiteral("/macos/Runner/Assets.xcassets/AppIcon.appiconset"));
+    QDir().mkpath(root + QStringLiteral("/build/dev"));
+    QFile manifest(root + QStringLiteral("/CMakeLists.txt"));
+    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+    manifest.close();
+    EXPECT_FALSE(MacOSBuildIdentityService(QStringList{test::homePath()}).canSyncBuildIcon());
+    MacOSBuildIdentityService service(QStringList{test::homePath(), root + QStringLiteral("/build/dev")});
+    ASSERT_EQ(service.findProjectRoot(), root);
+
+    QImage picture(256, 256, QImage::Format_RGBA8888);
+    picture.fill(Qt::blue);
+    const QString path = test::homePath() + QStringLiteral("/icon.png");
+    picture.save(path);
+    AppIconSelection selection;
+    selection.iconFilePath = path;
+    test::await(service.applyBuildIcon(selection));
+    for (int size : MacOSBuildIdentityService::iconSizes) {
+        const QImage written(root + QStringLiteral("/macos/Runner/Assets.xcassets/AppIcon.appiconset/app_icon_%1.png").arg(size));
+        ASSERT_EQ(written.size(), QSize(size, size));
+        EXPECT_EQ(qAlpha(written.pixel(size / 2, size / 2)), 255);
+        EXPECT_EQ(qAlpha(written.pixel(0, 0)), 0);
+    }
+    // Along the rounded edge of the 16-pixel file, pixels are partly covered.
+    const double edge = MacOSBuildIdentityService::roundedRectCoverage(0, 1, 16, 16);
+    EXPECT_GT(edge, 0.0);
+    EXPECT_LT(edge, 1.0);
+
+    selection.iconFilePath = test::homePath() + QStringLiteral("/gone.png");
+    try {
+        test::await(service.applyBuildIcon(selection));
+        ADD_FAILURE() << "a missing picture was accepted";
+    } catch (const BuildIdentityException& e) {
+        EXPECT_STREQ(e.what(), "The selected app icon image no longer exists.");
+    }
 }
