@@ -163,11 +163,11 @@ StartupLockScreen::StartupLockScreen(AppContainer& container, QWidget* parent)
     layout->setSpacing(12);
     auto* title = new QLabel(s.unlockAppTitle(), card);
     title->setFont(t.text.titleLarge.font());
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(t.scheme.onSurface.name(QColor::HexArgb)));
+    m_title = title;
     auto* hint = new QLabel(s.unlockAppHint(), card);
     hint->setFont(t.text.bodyMedium.font());
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(t.mutedText().name(QColor::HexArgb)));
+    m_hint = hint;
     m_field = new QLineEdit(card);
     m_field->setObjectName(QStringLiteral("startup-passcode-field"));
     m_field->setPlaceholderText(s.passcodeHint());
@@ -181,7 +181,6 @@ StartupLockScreen::StartupLockScreen(AppContainer& container, QWidget* parent)
     m_error->setObjectName(QStringLiteral("startup-passcode-error"));
     m_error->setWordWrap(true);
     m_error->setTextFormat(Qt::PlainText);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(t.scheme.error.name(QColor::HexArgb)));
     m_error->hide();
     m_button = new CupertinoActionButton(s.unlockAction(), card);
     m_button->setObjectName(QStringLiteral("startup-unlock-button"));
@@ -197,6 +196,9 @@ StartupLockScreen::StartupLockScreen(AppContainer& container, QWidget* parent)
     layout->addSpacing(4);
     layout->addWidget(m_button);
 
+    restyle();
+    // The theme may still be loading when the lock screen first shows.
+    connect(&ThemeHub::instance(), &ThemeHub::themeChanged, this, &StartupLockScreen::restyle);
     connect(m_eye, &QAction::triggered, this, [this] { setRevealed(!m_revealed); });
     connect(m_field, &QLineEdit::returnPressed, this, &StartupLockScreen::unlock);
     connect(m_field, &QLineEdit::textEdited, this, [this] { setError(QString()); });
@@ -223,6 +225,16 @@ QString StartupLockScreen::errorText() const { return m_error->isVisible() || !m
 void StartupLockScreen::setError(const QString& error) {
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
+}
+
+void StartupLockScreen::restyle() {
+    const DiaryTheme& t = ThemeHub::current();
+    auto color = [](const QColor& c) { return QStringLiteral("color: %1;").arg(c.name(QColor::HexArgb)); };
+    m_title->setStyleSheet(color(t.scheme.onSurface));
+    m_hint->setStyleSheet(color(t.mutedText()));
+    m_error->setStyleSheet(color(t.scheme.error));
+    m_eye->setIcon(glyphIcon(m_revealed ? AppGlyph::eyeOff : AppGlyph::eye, t.textField.icon));
+    update();
 }
 
 void StartupLockScreen::setRevealed(bool revealed) {

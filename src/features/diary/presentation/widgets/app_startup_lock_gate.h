@@ -61,9 +61,12 @@ private:
     void setBusy(bool busy);
     void setError(const QString& error);
     void setRevealed(bool revealed);
+    void restyle();
 
     AppContainer& m_container;
     QWidget* m_card;
+    QLabel* m_title;
+    QLabel* m_hint;
     QLineEdit* m_field;
     QAction* m_eye;
     QLabel* m_error;

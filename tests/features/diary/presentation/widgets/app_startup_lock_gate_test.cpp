@@ -1,6 +1,7 @@
 #include "features/diary/presentation/widgets/app_startup_lock_gate.h"
 
 #include "app/app_container.h"
+#include "app/theme_hub.h"
 #include "features/diary/services/password_settings.h"
 #include "features/diary/services/password_settings_storage.h"
 
@@ -54,6 +55,10 @@ TEST(AppStartupLockGate, LockScreenRejectsBlankAndWrongPasscodesAndOpensOnTheRig
 
     auto* field = gate.findChild<QLineEdit*>(QStringLiteral("startup-passcode-field"));
     ASSERT_NE(field, nullptr);
+    // A theme that arrives after the lock screen recolours it.
+    ThemeHub::instance().publish(buildDiaryTheme(DiaryThemePreset::hacker));
+    auto* error = gate.findChild<QLabel*>(QStringLiteral("startup-passcode-error"));
+    EXPECT_TRUE(error->styleSheet().contains(ThemeHub::current().scheme.error.name(QColor::HexArgb)));
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
     QTest::keyClicks(field, QStringLiteral("   "));
     QTest::keyClick(field, Qt::Key_Return);
