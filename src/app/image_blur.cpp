@@ -37,14 +37,16 @@ void boxPassTransposed(const QImage& in, QImage& out, int r) {
 
 }  // namespace
 
-QImage gaussianBlur(const QImage& source, qreal sigma) {
+QImage gaussianBlurReduced(const QImage& source, qreal sigma, int* factorOut) {
+    // What is left of sigma on the reduced copy stays above two pixels.
+    const int factor = sigma >= 16 ? 8 : sigma >= 8 ? 4 : 1;
+    if (factorOut) *factorOut = factor;
     if (source.isNull()) return source;
-    const QSize full = source.size();
-    // Blurring a quarter-size copy costs a sixteenth and looks the same at large sigma.
-    const int factor = sigma >= 8 ? 4 : 1;
     QImage small = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Qt's own smooth scaling averages the blocks (and is optimised even when
+    // this code is not).
     if (factor > 1) {
-        small = small.scaled(qMax(1, full.width() / factor), qMax(1, full.height() / factor),
+        small = small.scaled(qMax(1, small.width() / factor), qMax(1, small.height() / factor),
                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     const qreal s = sigma / factor;
@@ -58,11 +60,16 @@ QImage gaussianBlur(const QImage& source, qreal sigma) {
         boxPassTransposed(b, c, r);
         a = c;
     }
-    if (factor > 1) a = a.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return a;
 }
 
-// A blurred rounded rectangle, cached by size, radius and colour.
+QImage gaussianBlur(const QImage& source, qreal sigma) {
+    int factor = 1;
+    QImage small = gaussianBlurReduced(source, sigma, &factor);
+    if (factor == 1 || small.isNull()) return small;
+    return small.scaled(source.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QImage softShadow(const QSize& size, qreal radius, const QColor& color, qreal blur) {
     static QHash<QString, QImage> cache;
     const QString key = QStringLiteral("%1x%2/%3/%4/%5")

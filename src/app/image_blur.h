@@ -8,6 +8,10 @@ namespace velmora {
 // reduced copy (the result is the input's size, format ARGB32_Premultiplied).
 QImage gaussianBlur(const QImage& source, qreal sigma);
 
+// The same blur left at the reduced size (1/factor of the source in each
+// direction); draw it scaled up. Much cheaper for large sigma.
+QImage gaussianBlurReduced(const QImage& source, qreal sigma, int* factor);
+
 // A rounded rectangle of the given size in colour, blurred by `blur` (about two
 // sigmas), with 1.5 x blur of transparent margin on every side; cached.
 QImage softShadow(const QSize& size, qreal radius, const QColor& color, qreal blur);

@@ -358,7 +358,7 @@ const QImage& ThemedShellBackground::backgroundImage() {
 
 const QImage& ThemedShellBackground::blurredBackground() {
     refreshCache();
-    if (m_blurred.isNull()) m_blurred = gaussianBlur(m_background, 22);
+    if (m_blurred.isNull()) m_blurred = gaussianBlurReduced(m_background, 22, &m_blurFactor);
     return m_blurred;
 }
 
@@ -401,10 +401,12 @@ void ShellGlassPanel::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(box, m_radius, m_radius);
     if (auto* bg = background()) {
         const QImage& blurred = bg->blurredBackground();
+        const qreal f = bg->blurFactor();
         const QPoint offset = mapTo(bg, QPoint(0, 0));
         p.save();
         p.setClipPath(clip);
-        p.drawImage(QPointF(0, 0), blurred, QRectF(QPointF(offset), box.size()));
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(box, blurred, QRectF(QPointF(offset) / f, box.size() / f));
         p.restore();
     }
     const QColor c = baseColor(theme);

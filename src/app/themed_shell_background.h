@@ -33,8 +33,10 @@ public:
 
     // The background alone (no children) at the widget's size.
     const QImage& backgroundImage();
-    // That picture blurred with sigma 22; cached per size and theme.
+    // That picture blurred with sigma 22 at 1/blurFactor() of its size; cached
+    // per size and theme.
     const QImage& blurredBackground();
+    int blurFactor() const { return m_blurFactor; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,6 +48,7 @@ private:
     ThemePainterColors m_cachedColors;
     QImage m_background;
     QImage m_blurred;
+    int m_blurFactor = 1;
 };
 
 // A frosted panel: the background under it, blurred, then a translucent tint,
