@@ -10,7 +10,7 @@
 
 namespace velmora {
 
-RouteTransitionSpec transitionSpec(RouteTransition transition) {
+RouteTransitionTiming transitionTiming(RouteTransition transition) {
     switch (transition) {
     case RouteTransition::section: return {180, 140, 0.76, QPointF(0.0, 0.018)};
     case RouteTransition::detail: return {220, 170, 0.7, QPointF(0.015, 0.02)};
@@ -47,22 +47,22 @@ public:
 
     // Brings a page in (forward) or takes it out (reverse); `after` runs when done.
     void animate(QWidget* page, RouteTransition kind, bool forward, std::function<void()> after) {
-        const RouteTransitionSpec spec = transitionSpec(kind);
+        const RouteTransitionTiming timing = transitionTiming(kind);
         auto* effect = new QGraphicsOpacityEffect(page);
         page->setGraphicsEffect(effect);
         auto* anim = new QVariantAnimation(page);
-        anim->setDuration(forward ? spec.forwardMs : spec.reverseMs);
+        anim->setDuration(forward ? timing.forwardMs : timing.reverseMs);
         anim->setEasingCurve(forward ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
         anim->setStartValue(forward ? 0.0 : 1.0);
         anim->setEndValue(forward ? 1.0 : 0.0);
         QPointer<QWidget> target(page);
-        auto apply = [this, target, spec](qreal t) {
+        auto apply = [this, target, timing](qreal t) {
             if (!target) return;
             if (auto* e = qobject_cast<QGraphicsOpacityEffect*>(target->graphicsEffect())) {
-                e->setOpacity(spec.opacityFrom + (1.0 - spec.opacityFrom) * t);
+                e->setOpacity(timing.opacityFrom + (1.0 - timing.opacityFrom) * t);
             }
-            const QPoint offset(qRound(spec.slideFrom.x() * width() * (1 - t)),
-                                qRound(spec.slideFrom.y() * height() * (1 - t)));
+            const QPoint offset(qRound(timing.slideFrom.x() * width() * (1 - t)),
+                                qRound(timing.slideFrom.y() * height() * (1 - t)));
             target->move(offset);
         };
         apply(forward ? 0.0 : 1.0);

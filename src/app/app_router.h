@@ -22,13 +22,13 @@ enum class RouteTransition { section, detail };
 
 // Timings and starting point of a page transition; both run ease-out cubic
 // forward and ease-in cubic in reverse, the slide inside the fade.
-struct RouteTransitionSpec {
+struct RouteTransitionTiming {
     int forwardMs;
     int reverseMs;
     qreal opacityFrom;
     QPointF slideFrom;  // fraction of the page's width and height
 };
-RouteTransitionSpec transitionSpec(RouteTransition transition);
+RouteTransitionTiming transitionTiming(RouteTransition transition);
 
 // One matched location.
 struct RouteMatch {

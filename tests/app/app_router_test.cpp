@@ -31,8 +31,8 @@ TEST(AppRouter, EveryLocationResolvesAndUnknownOnesGiveTheErrorPage) {
     // Detail locations slide in; section ones fade up.
     EXPECT_EQ(router.resolve("/camera").back().transition, RouteTransition::detail);
     EXPECT_EQ(router.resolve("/settings").back().transition, RouteTransition::section);
-    EXPECT_EQ(transitionSpec(RouteTransition::detail).forwardMs, 220);
-    EXPECT_EQ(transitionSpec(RouteTransition::section).reverseMs, 140);
+    EXPECT_EQ(transitionTiming(RouteTransition::detail).forwardMs, 220);
+    EXPECT_EQ(transitionTiming(RouteTransition::section).reverseMs, 140);
 }
 
 TEST(AppRouter, TrashPreviewIsBuiltOnTopOfTheTrashPage) {
