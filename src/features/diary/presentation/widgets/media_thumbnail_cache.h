@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QThreadPool>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+// A finished thumbnail: a picture, or the reason there is none.
+struct MediaThumbnail {
+    QPixmap picture;
+    QString error;
+    bool isValid() const { return !picture.isNull(); }
+};
+
+// The thumbnails of every tile in the program, decoded once and shared. Photos
+// are decoded scaled on a small thread pool; a video gives its first frame,
+// grabbed by a player that never plays and is released at once. Pictures are
+// square centre crops of a size bucket at least as large as asked for, so a
+// tile that grows a little reuses what it has. Only what a live tile still
+// waits for is decoded: scrolling past thousands of entries queues little.
+class MediaThumbnailCache : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { photo, videoFrame };
+    using Callback = std::function<void(const MediaThumbnail&)>;
+
+    static MediaThumbnailCache& shared();
+
+    explicit MediaThumbnailCache(QObject* parent = nullptr);
+    ~MediaThumbnailCache() override;
+
+    // The edge (device pixels) of the square picture kept for a tile whose
+    // larger side needs `edge` pixels.
+    static int bucketEdge(int edge);
+
+    // A finished thumbnail, when there is one.
+    std::optional<MediaThumbnail> find(Kind kind, const QString& path, int edge) const;
+    // Asks for a thumbnail; done runs later on this thread, only while context
+    // exists (a recycled tile checks that the answer is still its own).
+    void request(Kind kind, const QString& path, int edge, QObject* context, Callback done);
+
+    // Forgets every finished thumbnail (work in progress still completes).
+    void clear();
+    // Requests not answered yet.
+    int pendingCount() const;
+
+    // The square centre crop of the photo, decoded at about edge pixels
+    // (never the full picture). Safe on any thread. Null with *error set when
+    // the file cannot be decoded.
+    static QImage decodePhoto(const QString& path, int edge, QString* error = nullptr);
+    // The square centre crop of a picture at edge pixels.
+    static QImage coverSquare(const QImage& image, int edge);
+
+private:
+    struct Waiter {
+        QPointer<QObject> context;
+        Callback done;
+    };
+    struct Job {
+        Kind kind;
+        QString path;
+        int edge;
+        std::vector<Waiter> waiters;
+    };
+
+    static QString keyOf(Kind kind, const QString& path, int edge);
+    void schedule();
+    bool hasLiveWaiter(const Job& job) const;
+    void startPhoto(const QString& key);
+    void startVideo(const QString& key);
+    void finish(const QString& key, MediaThumbnail thumbnail);
+
+    QCache<QString, MediaThumbnail> m_done;
+    QHash<QString, Job> m_jobs;
+    // Newest first: the tiles asked for last are the ones on screen now.
+    std::deque<QString> m_queue;
+    QThreadPool m_pool;
+    int m_runningPhotos = 0;
+    int m_runningVideos = 0;
+};
+
+}  // namespace velmora
