@@ -140,12 +140,4 @@ QWidget* createCameraCapturePage(const PageContext& context) {
     return page;
 }
 
-QWidget* createVideoPreviewPage(const PageContext& context) {
-    return buildPlaceholderDetailPage(context, [] { return AppStrings::current().videoPreviewPageTitle(); });
-}
-
-QWidget* createImagePreviewPage(const PageContext& context) {
-    return buildPlaceholderDetailPage(context, [] { return AppStrings::current().imagePreviewPageTitle(); });
-}
-
 }  // namespace velmora
