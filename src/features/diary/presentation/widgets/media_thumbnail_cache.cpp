@@ -2,6 +2,7 @@
 
 #include "features/diary/presentation/widgets/video_player.h"
 
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QMetaObject>
 
@@ -21,8 +22,10 @@ constexpr int kCacheKilobytes = 64 * 1024;
 }  // namespace
 
 MediaThumbnailCache& MediaThumbnailCache::shared() {
-    // Lives as long as the process; tiles may ask until the very end.
-    static auto* cache = new MediaThumbnailCache;
+    // Owned by the application object: it goes (after its decoders finish)
+    // before the rest of Qt does, never from a static destructor.
+    static QPointer<MediaThumbnailCache> cache;
+    if (!cache) cache = new MediaThumbnailCache(QCoreApplication::instance());
     return *cache;
 }
 
