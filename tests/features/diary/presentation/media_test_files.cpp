@@ -34,6 +34,20 @@ std::optional<QString> makeTestVideo(const QString& path, const QString& pattern
     return path;
 }
 
+std::optional<QString> makeTestAudio(const QString& path) {
+    const QString gst = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
+    if (gst.isEmpty()) return std::nullopt;
+    QProcess process;
+    process.start(gst, {QStringLiteral("-q"), QStringLiteral("audiotestsrc"), QStringLiteral("num-buffers=10"),
+                        QStringLiteral("samplesperbuffer=2205"), QStringLiteral("!"),
+                        QStringLiteral("audio/x-raw,rate=22050,channels=1"), QStringLiteral("!"),
+                        QStringLiteral("wavenc"), QStringLiteral("!"), QStringLiteral("filesink"),
+                        QStringLiteral("location=") + path});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) return std::nullopt;
+    if (QFileInfo(path).size() <= 0) return std::nullopt;
+    return path;
+}
+
 }  // namespace velmora::test
 
 // GStreamer, GLib and the sound libraries keep process-wide allocations that

@@ -15,4 +15,7 @@ QString writeTestImage(const QString& path, QSize size, QColor color, std::optio
 // nothing when GStreamer cannot make one on this machine.
 std::optional<QString> makeTestVideo(const QString& path, const QString& pattern = QStringLiteral("red"));
 
+// A one-second WAV tone made with gst-launch-1.0, or nothing without GStreamer.
+std::optional<QString> makeTestAudio(const QString& path);
+
 }  // namespace velmora::test

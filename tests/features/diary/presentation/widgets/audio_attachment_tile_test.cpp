@@ -1,9 +1,13 @@
 #include "features/diary/presentation/widgets/audio_attachment_tile.h"
 
 #include "fakes/fake_audio_player.h"
+#include "features/diary/presentation/media_test_files.h"
 #include "test_support.h"
 
 #include <QAbstractButton>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -115,6 +119,23 @@ TEST(AudioAttachmentTileRealPlayerTest, MissingFileFailsWithTheReason) {
     ASSERT_TRUE(test::waitUntil([&] { return !tile.isBusy(); }));
     EXPECT_TRUE(tile.statusText().startsWith(QStringLiteral("Playback failed: "))) << tile.statusText().toStdString();
     EXPECT_TRUE(tile.statusText().contains(QStringLiteral("/nonexistent/rec.m4a")));
+}
+
+TEST(AudioAttachmentTileRealPlayerTest, PlaysARecordingToItsEndThroughTheSoundServer) {
+    QLocale::setDefault(QLocale(QLocale::English));
+    if (QMediaDevices::defaultAudioOutput().isNull()) GTEST_SKIP() << "no sound output (no sound server)";
+    QTemporaryDir dir;
+    const auto wav = test::makeTestAudio(dir.filePath("half.wav"));
+    if (!wav) GTEST_SKIP() << "gst-launch-1.0 cannot make a WAV file here";
+    AudioAttachmentTile tile(recording(QStringLiteral("00:01"), *wav));
+    QTest::mouseClick(playButton(tile), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return tile.playerState() == AudioPlayerState::playing; }, 15000))
+        << tile.statusText().toStdString();
+    EXPECT_TRUE(tile.statusText().startsWith(QStringLiteral("Playing - ")));
+    // One second of sound: completion brings the tile back to the start.
+    ASSERT_TRUE(test::waitUntil([&] { return tile.playerState() == AudioPlayerState::stopped; }, 15000));
+    EXPECT_EQ(tile.statusText(), QStringLiteral("Ready to play - 00:01"));
+    EXPECT_EQ(tile.progress().value_or(0), 0.0);
 }
 
 TEST_F(AudioAttachmentTileTest, RemoveButtonOnlyWithARemoveAction) {
