@@ -47,9 +47,14 @@ QCoro::Task<DiaryEntry> DiaryController::putInPlace(Write write) {
         current.erase(std::remove_if(current.begin(), current.end(),
                                      [&](const DiaryEntry& e) { return e.id == record.id || e.isTrashed(); }),
                       current.end());
-        current.append(record);
-        std::stable_sort(current.begin(), current.end(),
-                         [](const DiaryEntry& a, const DiaryEntry& b) { return a.createdAt > b.createdAt; });
+        // The list is already newest first: the record goes after every entry
+        // at least as new, as a stable sort would put it. Comparing local
+        // times is costly, so a binary search keeps this cheap for long lists.
+        const qint64 created = record.createdAt.toMSecsSinceEpoch();
+        const auto at = std::partition_point(current.begin(), current.end(), [created](const DiaryEntry& e) {
+            return e.createdAt.toMSecsSinceEpoch() >= created;
+        });
+        current.insert(at, record);
         setState(AsyncValue<QList<DiaryEntry>>::data(std::move(current)));
         co_return record;
     } catch (...) {

@@ -33,13 +33,13 @@ struct DiaryEntry {
     // Fields to change; what is left out is kept. location, trashedAt and
     // aiAnalysis can also be cleared (std::nullopt).
     struct Changes {
-        std::optional<QString> title;
-        std::optional<QString> content;
-        std::optional<DiaryMood> mood;
-        Field<QString> location;
-        Field<QDateTime> trashedAt;
-        std::optional<QStringList> tags;
-        Field<DiaryEntryAiAnalysis> aiAnalysis;
+        std::optional<QString> title = {};
+        std::optional<QString> content = {};
+        std::optional<DiaryMood> mood = {};
+        Field<QString> location = {};
+        Field<QDateTime> trashedAt = {};
+        std::optional<QStringList> tags = {};
+        Field<DiaryEntryAiAnalysis> aiAnalysis = {};
     };
 
     // id and createdAt are always kept; the attachment list is always given.

@@ -15,10 +15,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <optional>
 
 namespace velmora {
 namespace {
+
+// While TZ is unset, glibc looks at /etc/localtime again (a stat call) on
+// every local-time conversion Qt makes, and a listing of thousands of entries
+// makes tens of thousands of them. Naming that same default zone lets glibc
+// keep what it read. Set while the library loads, before any thread of ours
+// runs, because setenv is not thread-safe.
+const bool g_localZoneNamed = [] {
+    if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
+    return true;
+}();
 
 // Statements, as the worker runs them.
 constexpr const char* kCreateEntries =
@@ -101,14 +112,57 @@ QString textOf(const SQLite::Column& column) {
     return QString::fromUtf8(column.getText(), column.getBytes());
 }
 
-std::optional<QString> optionalTextOf(const SQLite::Column& column) {
-    if (column.isNull()) return std::nullopt;
-    return textOf(column);
+// A prepared statement on the raw handle, for the listing, which reads tens of
+// thousands of rows and would otherwise pay for the wrapper on every column.
+class RawStatement {
+public:
+    RawStatement(sqlite3* db, const char* sql) : m_db(db) {
+        const int rc = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
+        if (rc != SQLITE_OK) throw SQLite::Exception(db, rc);
+    }
+    ~RawStatement() { sqlite3_finalize(m_statement); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+
+    sqlite3_stmt* get() const { return m_statement; }
+    bool step() {
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw SQLite::Exception(m_db, rc);
+    }
+    // Binds text that stays valid until the statement is reset.
+    void bindStaticText(int index, const unsigned char* text, int size) {
+        const int rc = sqlite3_bind_text(m_statement, index, reinterpret_cast<const char*>(text), size,
+                                         SQLITE_STATIC);
+        if (rc != SQLITE_OK) throw SQLite::Exception(m_db, rc);
+    }
+    void reset() noexcept {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// Raw column access for the listing, which reads tens of thousands of rows.
+bool isNull(sqlite3_stmt* row, int column) { return sqlite3_column_type(row, column) == SQLITE_NULL; }
+
+QString textAt(sqlite3_stmt* row, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(row, column));
 }
 
-std::optional<QDateTime> optionalTimeOf(const SQLite::Column& column) {
-    if (column.isNull()) return std::nullopt;
-    return fromEpochMillis(column.getInt64());
+std::optional<QString> optionalTextAt(sqlite3_stmt* row, int column) {
+    if (isNull(row, column)) return std::nullopt;
+    return textAt(row, column);
+}
+
+std::optional<QDateTime> optionalTimeAt(sqlite3_stmt* row, int column) {
+    if (isNull(row, column)) return std::nullopt;
+    return fromEpochMillis(sqlite3_column_int64(row, column));
 }
 
 void bindText(SQLite::Statement& statement, int index, const std::optional<QString>& text) {
@@ -143,10 +197,10 @@ QStringList decodeTags(const char* text, int size) {
     return tags;
 }
 
-std::optional<DiaryEntryAiAnalysis> decodeAnalysis(const SQLite::Column& column) {
-    if (column.isNull()) return std::nullopt;
-    const char* text = column.getText();
-    const int size = column.getBytes();
+std::optional<DiaryEntryAiAnalysis> decodeAnalysis(sqlite3_stmt* row, int column) {
+    if (sqlite3_column_type(row, column) == SQLITE_NULL) return std::nullopt;
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    const int size = sqlite3_column_bytes(row, column);
     if (QByteArrayView(text, size).trimmed().isEmpty()) return std::nullopt;
     const auto json = nlohmann::json::parse(text, text + size, nullptr, false);
     if (!json.is_object()) return std::nullopt;
@@ -169,13 +223,13 @@ QSet<QString> columnNames(SQLite::Database& db, const char* pragma) {
     return names;
 }
 
-DiaryMedia mediaFromRow(SQLite::Statement& row) {
+DiaryMedia mediaFromRow(sqlite3_stmt* row) {
     DiaryMedia media;
-    media.id = textOf(row.getColumn(0));
-    media.type = mediaTypeFromName(textOf(row.getColumn(1))).value_or(MediaType::image);
-    media.path = textOf(row.getColumn(2));
-    media.durationLabel = optionalTextOf(row.getColumn(3));
-    media.capturedAt = optionalTimeOf(row.getColumn(4));
+    media.id = textAt(row, 0);
+    media.type = mediaTypeFromName(textAt(row, 1)).value_or(MediaType::image);
+    media.path = textAt(row, 2);
+    media.durationLabel = optionalTextAt(row, 3);
+    media.capturedAt = optionalTimeAt(row, 4);
     if (!media.capturedAt && media.type == MediaType::video) {
         // Videos stored before capture times were kept: the file's own time.
         const QFileInfo file(media.path);
@@ -184,11 +238,10 @@ DiaryMedia mediaFromRow(SQLite::Statement& row) {
             if (modified.isValid()) media.capturedAt = modified.toLocalTime();
         }
     }
-    media.addedAt = optionalTimeOf(row.getColumn(5));
-    media.location = optionalTextOf(row.getColumn(6));
-    const SQLite::Column origin = row.getColumn(7);
+    media.addedAt = optionalTimeAt(row, 5);
+    media.location = optionalTextAt(row, 6);
     std::optional<MediaOrigin> stored;
-    if (!origin.isNull()) stored = mediaOriginFromName(textOf(origin));
+    if (!isNull(row, 7)) stored = mediaOriginFromName(textAt(row, 7));
     if (stored) {
         media.origin = *stored;
     } else if (media.type == MediaType::image) {
@@ -199,20 +252,14 @@ DiaryMedia mediaFromRow(SQLite::Statement& row) {
     return media;
 }
 
-// Leaves a reused statement ready for its next use whatever happens.
+// Leaves the reused attachment statement ready for its next use whatever happens.
 class ResetOnExit {
 public:
-    explicit ResetOnExit(SQLite::Statement& statement) : m_statement(statement) {}
-    ~ResetOnExit() {
-        m_statement.tryReset();
-        try {
-            m_statement.clearBindings();
-        } catch (...) {
-        }
-    }
+    explicit ResetOnExit(RawStatement& statement) : m_statement(statement) {}
+    ~ResetOnExit() { m_statement.reset(); }
 
 private:
-    SQLite::Statement& m_statement;
+    RawStatement& m_statement;
 };
 
 QString describe(const SQLite::Exception& error, const QString& path) {
@@ -241,7 +288,7 @@ struct DiaryDatabaseConnection {
     QString path;
     std::unique_ptr<SQLite::Database> db;
     // Reused by the listing for its per-entry attachment query.
-    std::unique_ptr<SQLite::Statement> mediaOfEntry;
+    std::unique_ptr<RawStatement> mediaOfEntry;
     bool initialised = false;
 
     ~DiaryDatabaseConnection() { close(); }
@@ -277,7 +324,8 @@ struct DiaryDatabaseConnection {
         }
         try {
             db = std::make_unique<SQLite::Database>(utf8(path),
-                                                    SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                                                    SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
+                                                        SQLite::OPEN_NOMUTEX);
             // Another object on the same file (a rebuilt data layer, the
             // migration's writer) may still be finishing its last jobs.
             db->setBusyTimeout(5000);
@@ -394,18 +442,19 @@ struct DiaryDatabaseConnection {
                                       ? library.value(DiaryMood::neutralId())
                                       : *DiaryMood::byId(DiaryMood::neutralId());
 
-        if (!mediaOfEntry) mediaOfEntry = std::make_unique<SQLite::Statement>(*db, kListMediaOfEntry);
-        SQLite::Statement& media = *mediaOfEntry;
+        if (!mediaOfEntry) mediaOfEntry = std::make_unique<RawStatement>(db->getHandle(), kListMediaOfEntry);
+        RawStatement& media = *mediaOfEntry;
 
         QList<DiaryEntry> entries;
-        SQLite::Statement rows(*db, trashed ? kListTrashed : kListActive);
-        while (rows.executeStep()) {
+        RawStatement rows(db->getHandle(), trashed ? kListTrashed : kListActive);
+        sqlite3_stmt* row = rows.get();
+        sqlite3_stmt* mediaRow = media.get();
+        while (rows.step()) {
             DiaryEntry entry;
-            const auto idColumn = rows.getColumn(0);
-            entry.id = textOf(idColumn);
-            entry.title = textOf(rows.getColumn(1));
-            entry.content = textOf(rows.getColumn(2));
-            const QString moodId = textOf(rows.getColumn(3));
+            entry.id = textAt(row, 0);
+            entry.title = textAt(row, 1);
+            entry.content = textAt(row, 2);
+            const QString moodId = textAt(row, 3);
             if (auto found = library.constFind(moodId); found != library.constEnd()) {
                 entry.mood = *found;
             } else if (auto builtIn = DiaryMood::byId(moodId)) {
@@ -413,17 +462,17 @@ struct DiaryDatabaseConnection {
             } else {
                 entry.mood = neutral;
             }
-            entry.createdAt = fromEpochMillis(rows.getColumn(4).getInt64());
-            entry.location = optionalTextOf(rows.getColumn(5));
-            entry.trashedAt = optionalTimeOf(rows.getColumn(6));
-            const auto tagsColumn = rows.getColumn(7);
-            entry.tags = decodeTags(tagsColumn.getText(), tagsColumn.getBytes());
-            entry.aiAnalysis = decodeAnalysis(rows.getColumn(8));
+            entry.createdAt = fromEpochMillis(sqlite3_column_int64(row, 4));
+            entry.location = optionalTextAt(row, 5);
+            entry.trashedAt = optionalTimeAt(row, 6);
+            entry.tags = decodeTags(reinterpret_cast<const char*>(sqlite3_column_text(row, 7)),
+                                    sqlite3_column_bytes(row, 7));
+            entry.aiAnalysis = decodeAnalysis(row, 8);
 
             ResetOnExit reset(media);
             // The row's text stays valid until the next step of rows.
-            media.bindNoCopy(1, idColumn.getText());
-            while (media.executeStep()) entry.media.append(mediaFromRow(media));
+            media.bindStaticText(1, sqlite3_column_text(row, 0), sqlite3_column_bytes(row, 0));
+            while (media.step()) entry.media.append(mediaFromRow(mediaRow));
             entries.append(std::move(entry));
         }
         return entries;

@@ -1,0 +1,134 @@
+#include "support/diary_fixture.h"
+
+#include "core/platform_services.h"
+#include "core/storage/local_storage_service.h"
+#include "features/diary/data/local/diary_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace velmora::bench {
+
+QString makeTempHome() {
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/velmora-bench-XXXXXX"));
+    if (!dir.isValid()) throw std::runtime_error("cannot create a temporary HOME");
+    dir.setAutoRemove(false);
+    return dir.path();
+}
+
+void removeHome(const QString& home) {
+    if (!home.isEmpty()) QDir(home).removeRecursively();
+}
+
+void useHome(const QString& home) {
+    const QByteArray h = home.toUtf8();
+    ::setenv("HOME", h.constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+    ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+    ::unsetenv("XDG_DOCUMENTS_DIR");
+    PlatformServices::registerDefaults();
+}
+
+namespace {
+
+QString writeSmallFile(const QString& folder, const QString& name, const QByteArray& bytes) {
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        throw std::runtime_error("cannot write " + path.toStdString());
+    }
+    return path;
+}
+
+}  // namespace
+
+void fillDiary(const QString& home, int entryCount) {
+    useHome(home);
+    {
+        // Creates the file with its schema and seeded libraries.
+        DiaryDatabase database;
+        database.listMoodLibrary().waitForFinished();
+        database.close().waitForFinished();
+    }
+    LocalStorageService storage;
+    const QString images = storage.imagesDirectory();
+    const QString audio = storage.audioDirectory();
+    const QString video = storage.videoDirectory();
+    const QByteArray bytes(64, 'x');
+
+    SQLite::Database db(DiaryDatabase::defaultPath().toStdString(), SQLite::OPEN_READWRITE);
+    SQLite::Transaction transaction(db);
+    SQLite::Statement entry(db,
+                            "INSERT INTO diary_entries (id, title, content, mood, created_at, location, "
+                            "trashed_at, tags_json, ai_analysis_json) VALUES (?, ?, ?, ?, ?, ?, NULL, ?, ?);");
+    SQLite::Statement media(db,
+                            "INSERT INTO diary_media (id, diary_id, type, path, duration_label, captured_at, "
+                            "added_at, location, origin) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?);");
+    const char* moods[] = {"happy", "calm", "neutral", "sad", "angry"};
+    const qint64 start = 1700000000000;
+    const std::string content(240, 'w');
+    const std::string analysis =
+        R"({"overview_text":"A calm day with friends.","suggested_tags":["friends","calm"],)"
+        R"("emotional_support_text":"Keep it up.","question_suggestion_text":null,"analyzed_at":1700000000000})";
+    auto uuid = [](int kind, int n) {
+        return QStringLiteral("%1-0000-4000-8000-%2")
+            .arg(kind, 8, 16, QLatin1Char('0'))
+            .arg(n, 12, 10, QLatin1Char('0'));
+    };
+    for (int i = 0; i < entryCount; ++i) {
+        const std::string id = uuid(1, i).toStdString();
+        const qint64 created = start + qint64(i) * 3600000;
+        entry.reset();
+        entry.bind(1, id);
+        entry.bind(2, "Entry number " + std::to_string(i));
+        entry.bind(3, content);
+        entry.bind(4, moods[i % 5]);
+        entry.bind(5, static_cast<int64_t>(created));
+        if (i % 3 == 0) entry.bind(6, "Lisbon");
+        else entry.bind(6);
+        entry.bind(7, std::string(R"(["#work","#life"])"));
+        if (i % 10 == 0) entry.bind(8, analysis);
+        else entry.bind(8);
+        entry.exec();
+
+        struct Item {
+            const char* type;
+            QString folder;
+            const char* extension;
+            const char* origin;
+        };
+        const Item items[] = {{"image", images, ".jpg", "imported"},
+                              {"audio", audio, ".m4a", "recorded"},
+                              {"video", video, ".mp4", "recorded"}};
+        int k = 0;
+        for (const auto& item : items) {
+            const QString mediaId = uuid(2 + k, i);
+            const QString path = writeSmallFile(item.folder, mediaId + item.extension, bytes);
+            media.reset();
+            media.bind(1, mediaId.toStdString());
+            media.bind(2, id);
+            media.bind(3, item.type);
+            media.bind(4, path.toStdString());
+            if (k == 1) media.bind(5, "01:23");
+            else media.bind(5);
+            if (k == 2) media.bind(6, static_cast<int64_t>(created));
+            else media.bind(6);
+            media.bind(7, static_cast<int64_t>(created + 1000));
+            if (k == 2) media.bind(8, "Lisbon");
+            else media.bind(8);
+            media.bind(9, item.origin);
+            media.exec();
+            ++k;
+        }
+    }
+    transaction.commit();
+}
+
+}  // namespace velmora::bench

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace velmora::bench {
+
+// A fresh folder to act as HOME; removeHome deletes it.
+QString makeTempHome();
+void removeHome(const QString& home);
+
+// Points this process at home: HOME and the XDG folders move there, so the
+// documents folder is <home>/Documents, as for the program started with that HOME.
+void useHome(const QString& home);
+
+// Fills the diary below <home>/Documents/velmora with entryCount active entries
+// and three attachments each (an image, a recording and a video, small real
+// files in the live media folders). The schema comes from DiaryDatabase; the
+// rows are written with plain SQL in one transaction. Calls useHome(home).
+void fillDiary(const QString& home, int entryCount);
+
+}  // namespace velmora::bench
