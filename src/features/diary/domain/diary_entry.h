@@ -14,6 +14,18 @@
 
 namespace velmora {
 
+// Fields to change; what is left out is kept. location, trashedAt and
+// aiAnalysis can also be cleared (std::nullopt).
+struct DiaryEntryChanges {
+    std::optional<QString> title = {};
+    std::optional<QString> content = {};
+    std::optional<DiaryMood> mood = {};
+    Field<QString> location = {};
+    Field<QDateTime> trashedAt = {};
+    std::optional<QStringList> tags = {};
+    Field<DiaryEntryAiAnalysis> aiAnalysis = {};
+};
+
 // One diary entry. Records are values: an edit makes a new one with copyWith.
 struct DiaryEntry {
     QString id;
@@ -30,17 +42,7 @@ struct DiaryEntry {
 
     bool isTrashed() const { return trashedAt.has_value(); }
 
-    // Fields to change; what is left out is kept. location, trashedAt and
-    // aiAnalysis can also be cleared (std::nullopt).
-    struct Changes {
-        std::optional<QString> title = {};
-        std::optional<QString> content = {};
-        std::optional<DiaryMood> mood = {};
-        Field<QString> location = {};
-        Field<QDateTime> trashedAt = {};
-        std::optional<QStringList> tags = {};
-        Field<DiaryEntryAiAnalysis> aiAnalysis = {};
-    };
+    using Changes = DiaryEntryChanges;
 
     // id and createdAt are always kept; the attachment list is always given.
     DiaryEntry copyWith(QList<DiaryMedia> newMedia, const Changes& changes = {}) const;

@@ -300,9 +300,11 @@ struct DiaryDatabaseConnection {
 
     void exec(const char* sql) { db->exec(sql); }
 
+    // Writers take the write lock at once: a deferred transaction that first
+    // reads could meet another connection's writer and fail without waiting.
     template <class Fn>
     void inTransaction(Fn&& body) {
-        exec("BEGIN;");
+        exec("BEGIN IMMEDIATE;");
         try {
             body();
             exec("COMMIT;");
