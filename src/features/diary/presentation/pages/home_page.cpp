@@ -198,7 +198,10 @@ void HomeList::setFilter(const CalendarFilter& filter) {
 void HomeList::openEditor(const DiaryEntry& entry) {
     if (!m_context.router) return;
     launchGuarded(this, [](QPointer<AppRouter> router, DiaryEntry entry) -> QCoro::Task<void> {
-        if (router) co_await router->push(QStringLiteral("/editor"), std::any(entry));
+        if (!router) co_return;
+        // Named first: GCC 12 destroys temporaries of a co_await expression twice.
+        auto push = router->push(QStringLiteral("/editor"), std::any(entry));
+        co_await std::move(push);
     }(m_context.router, entry));
 }
 

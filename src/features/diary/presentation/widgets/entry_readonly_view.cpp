@@ -220,7 +220,9 @@ void EntryReadonlyView::openMediaPreview(const DiaryMedia& media) {
         extra = ImagePreviewData{media, m_entry.createdAt, m_entry.location};
     }
     launchGuarded(this, [](QPointer<AppRouter> router, QString location, std::any extra) -> QCoro::Task<void> {
-        if (router) co_await router->push(location, std::move(extra));
+        if (!router) co_return;
+        auto push = router->push(location, std::move(extra));
+        co_await std::move(push);
     }(router, location, std::move(extra)));
 }
 
