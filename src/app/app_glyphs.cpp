@@ -214,6 +214,74 @@ void paintGlyph(QPainter& painter, AppGlyph glyph, const QRectF& box, const QCol
         painter.drawLine(QPointF(5, 12.5), QPointF(10, 17.5));
         painter.drawLine(QPointF(10, 17.5), QPointF(19, 7));
         break;
+    case AppGlyph::place: {
+        // A map pin.
+        QPainterPath pin;
+        pin.moveTo(12, 21.5);
+        pin.cubicTo(7, 16, 5, 12.5, 5, 9.5);
+        pin.arcTo(QRectF(5, 2.5, 14, 14), 180, -180);
+        pin.cubicTo(19, 12.5, 17, 16, 12, 21.5);
+        painter.drawPath(pin);
+        painter.drawEllipse(QPointF(12, 9.5), 2.6, 2.6);
+        break;
+    }
+    case AppGlyph::clock:
+        painter.drawEllipse(QPointF(12, 12), 9, 9);
+        painter.drawLine(QPointF(12, 12), QPointF(12, 7));
+        painter.drawLine(QPointF(12, 12), QPointF(15.5, 14));
+        break;
+    case AppGlyph::book:
+        // An open book.
+        painter.drawLine(QPointF(12, 6.5), QPointF(12, 19.5));
+        painter.drawPath([] {
+            QPainterPath p;
+            p.moveTo(12, 6.5);
+            p.cubicTo(9.5, 5, 6, 4.8, 3, 5.5);
+            p.lineTo(3, 18.5);
+            p.cubicTo(6, 17.8, 9.5, 18, 12, 19.5);
+            p.cubicTo(14.5, 18, 18, 17.8, 21, 18.5);
+            p.lineTo(21, 5.5);
+            p.cubicTo(18, 4.8, 14.5, 5, 12, 6.5);
+            return p;
+        }());
+        break;
+    case AppGlyph::calendar:
+    case AppGlyph::calendarDay:
+        painter.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 3, 3);
+        painter.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
+        painter.drawLine(QPointF(8, 3), QPointF(8, 6.5));
+        painter.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+        if (glyph == AppGlyph::calendarDay) {
+            fill([] {
+                QPainterPath p;
+                p.addRoundedRect(QRectF(7, 12, 5, 5), 1, 1);
+                return p;
+            }());
+        } else {
+            for (int row = 0; row < 2; ++row) {
+                for (int col = 0; col < 3; ++col) {
+                    QPainterPath dot;
+                    dot.addEllipse(QPointF(8 + col * 4, 13 + row * 3.8), 1.1, 1.1);
+                    fill(dot);
+                }
+            }
+        }
+        break;
+    case AppGlyph::grid:
+        for (int row = 0; row < 2; ++row) {
+            for (int col = 0; col < 2; ++col) {
+                painter.drawRoundedRect(QRectF(4 + col * 9, 4 + row * 9, 7, 7), 1.8, 1.8);
+            }
+        }
+        break;
+    case AppGlyph::chevronRight:
+        painter.drawLine(QPointF(9, 5.5), QPointF(15.5, 12));
+        painter.drawLine(QPointF(15.5, 12), QPointF(9, 18.5));
+        break;
+    case AppGlyph::check:
+        painter.drawLine(QPointF(5, 12.5), QPointF(10, 17.5));
+        painter.drawLine(QPointF(10, 17.5), QPointF(19, 7));
+        break;
     }
     painter.restore();
 }

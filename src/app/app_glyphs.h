@@ -29,6 +29,14 @@ enum class AppGlyph {
     close,
     plus,
     save,
+    place,
+    clock,
+    book,
+    calendar,
+    calendarDay,
+    grid,
+    chevronRight,
+    check,
 };
 
 // Draws the glyph inside box (square-ish) in the colour.

@@ -528,6 +528,13 @@ QWidget* HomeList::buildEmptyState() {
         button->setOnPressed([this] { clearFilter(); });
     } else {
         button->setOnPressed([this] {
+            // Through the shell, so a navigation guard still gets its say.
+            for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+                if (auto* shell = qobject_cast<DiaryShell*>(w)) {
+                    shell->requestNavigation(QStringLiteral("/editor"));
+                    return;
+                }
+            }
             if (m_context.router) m_context.router->go(QStringLiteral("/editor"));
         });
     }
@@ -560,14 +567,12 @@ HomePage::HomePage(const PageContext& context, QWidget* parent)
     bodyLayout->addWidget(m_list, 1);
     m_shell->setBody(m_body);
 
-    const AppStrings s = AppStrings::current();
-    auto* newEntry = new CupertinoActionButton(s.newEntry());
-    newEntry->setObjectName(QStringLiteral("home-new-entry"));
+    auto* newEntry = new CupertinoActionButton;
+    newEntry->setLabelSource([] { return AppStrings::current().newEntry(); });
+    newEntry->setObjectName(QStringLiteral("home-new-entry-button"));
     newEntry->setGlyph(AppGlyph::plus);
-    newEntry->setVariant(CupertinoActionButtonVariant::filled);
-    newEntry->setOnPressed([this] {
-        if (m_context.router) m_context.router->go(QStringLiteral("/editor"));
-    });
+    newEntry->setMinHeight(54);
+    newEntry->setOnPressed([this] { m_shell->requestNavigation(QStringLiteral("/editor")); });
     m_shell->setPrimaryAction(newEntry);
 
     if (AppContainer* c = m_context.container) {
@@ -583,9 +588,6 @@ void HomePage::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         refresh();
         refreshTitle();
-        if (auto* button = m_shell->findChild<CupertinoActionButton*>(QStringLiteral("home-new-entry"))) {
-            button->setLabel(AppStrings::current().newEntry());
-        }
     }
     QWidget::changeEvent(event);
 }

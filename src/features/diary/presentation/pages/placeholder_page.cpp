@@ -95,18 +95,6 @@ QWidget* buildPlaceholderDetailPage(const PageContext& context, PlaceholderCard:
     return page;
 }
 
-QWidget* createHomePage(const PageContext& context) {
-    DiaryShell* shell = buildPlaceholderShellPage(context, [] { return AppStrings::current().homeNav(); });
-    auto* add = new CupertinoActionButton;
-    add->setLabelSource([] { return AppStrings::current().newEntry(); });
-    add->setObjectName(QStringLiteral("home-new-entry-button"));
-    add->setGlyph(AppGlyph::plus);
-    add->setMinHeight(54);
-    add->setOnPressed([shell] { shell->requestNavigation(QStringLiteral("/editor")); });
-    shell->setPrimaryAction(add);
-    return shell;
-}
-
 QWidget* createTimelinePage(const PageContext& context) { return createHomePage(context); }
 
 QWidget* createEditorPage(const PageContext& context) {

@@ -15,7 +15,9 @@ class QVBoxLayout;
 namespace velmora {
 
 class CupertinoActionButton;
-class WheelDatePicker;
+}  // namespace velmora
+#include "features/diary/presentation/widgets/wheel_date_picker.h"
+namespace velmora {
 
 // A modal sheet that rises from the bottom of the window over a dimmed
 // barrier: Cancel, title, Save, and a 216 px band for the picker.
