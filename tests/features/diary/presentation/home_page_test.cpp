@@ -98,6 +98,7 @@ TEST(HomeList, SidebarAppearsAbove960AndChipsFollowTheFilter) {
     QWidget window;
     window.resize(1400, 900);
     HomeList list(PageContext{}, &window);
+    window.show();
     list.setTodayForTesting(QDate(2026, 5, 7));
     list.setEntries({entry(QStringLiteral("a"), QDateTime(QDate(2026, 5, 7), QTime(9, 0))),
                      entry(QStringLiteral("b"), QDateTime(QDate(2026, 5, 1), QTime(9, 0)))});

@@ -67,27 +67,6 @@ int childHeight(QWidget* child, int width) {
     return child->hasHeightForWidth() ? child->heightForWidth(width) : child->sizeHint().height();
 }
 
-// The mood emoji at size 28.
-class EmojiLabel : public QWidget {
-public:
-    explicit EmojiLabel(QString emoji) : m_emoji(std::move(emoji)) {
-        setFixedSize(40, 40);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        QFont f = font();
-        f.setPixelSize(28);
-        p.setFont(f);
-        p.drawText(rect(), Qt::AlignCenter, m_emoji);
-    }
-
-private:
-    QString m_emoji;
-};
-
 QString displayTitle(const DiaryEntry& entry) {
     const QString title = entry.title.trimmed();
     return title.isEmpty() ? AppStrings::current().untitledEntry() : entry.title;
@@ -154,6 +133,31 @@ QStringList layoutLines(const QString& text, const QFont& font, qreal width, int
     return lines;
 }
 
+// The mood emoji at size 28.
+class EmojiLabel : public QWidget {
+public:
+    EmojiLabel() {
+        setFixedSize(40, 40);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setEmoji(const QString& emoji) {
+        m_emoji = emoji;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QFont f = font();
+        f.setPixelSize(28);
+        p.setFont(f);
+        p.drawText(rect(), Qt::AlignCenter, m_emoji);
+    }
+
+private:
+    QString m_emoji;
+};
+
 struct EntryListPreview::Layout {
     int height = 0;
     QRect leading, trailing;
@@ -169,6 +173,8 @@ struct EntryListPreview::Layout {
     QList<QRect> footer;
     QList<QRect> audio;
 };
+
+EntryListPreview::~EntryListPreview() = default;
 
 EntryListPreview::EntryListPreview(QWidget* parent)
     : QWidget(parent), m_strip(new QWidget(this)), m_stripRow(new QWidget(m_strip)) {
@@ -193,6 +199,11 @@ void EntryListPreview::setShowVisualMedia(bool show) {
 }
 
 void EntryListPreview::setLeading(QWidget* leading) {
+    invalidateLayout();
+    if (m_leading == leading) {
+        relayout();
+        return;
+    }
     if (m_leading) m_leading->deleteLater();
     m_leading = leading;
     if (leading) {
@@ -203,6 +214,11 @@ void EntryListPreview::setLeading(QWidget* leading) {
 }
 
 void EntryListPreview::setTrailing(QWidget* trailing) {
+    invalidateLayout();
+    if (m_trailing == trailing) {
+        relayout();
+        return;
+    }
     if (m_trailing) m_trailing->deleteLater();
     m_trailing = trailing;
     if (trailing) {
@@ -213,6 +229,7 @@ void EntryListPreview::setTrailing(QWidget* trailing) {
 }
 
 void EntryListPreview::setFooter(const QList<QWidget*>& footer) {
+    invalidateLayout();
     for (auto& w : m_footer) {
         if (w) w->deleteLater();
     }
@@ -245,20 +262,27 @@ QList<EntryListPreview::PlannedThumbnail> EntryListPreview::planThumbnails(const
 }
 
 void EntryListPreview::rebuildChildren() {
+    invalidateLayout();
     // Thumbnails are recycled where the count stays the same.
     const auto plan = planThumbnails(m_entry, m_showVisualMedia);
     while (m_tiles.size() > plan.size()) delete m_tiles.takeLast();
     for (int i = 0; i < plan.size(); ++i) {
         const auto style = plan[i].dayTimestamp ? VideoTimestampStyle::day : VideoTimestampStyle::dateTime;
-        if (i < m_tiles.size()) {
-            // The timestamp style follows the media type, which may differ.
-            delete m_tiles[i];
-            m_tiles[i] = new VisualMediaTile(plan[i].media, style, MediaTileDensity::compact, false, m_stripRow);
+        if (i < m_tiles.size() && m_tiles[i]->property("mediaType").toInt() == int(plan[i].media.type)) {
+            m_tiles[i]->setMedia(plan[i].media);
         } else {
-            m_tiles.append(new VisualMediaTile(plan[i].media, style, MediaTileDensity::compact, false, m_stripRow));
+            // The timestamp style follows the media type, so another type needs another tile.
+            if (i < m_tiles.size()) delete m_tiles[i];
+            auto* tile = new VisualMediaTile(plan[i].media, style, MediaTileDensity::compact, false, m_stripRow);
+            tile->setProperty("mediaType", int(plan[i].media.type));
+            tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+            if (i < m_tiles.size()) {
+                m_tiles[i] = tile;
+            } else {
+                m_tiles.append(tile);
+            }
         }
         m_tiles[i]->setObjectName(plan[i].key);
-        m_tiles[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_tiles[i]->show();
     }
     m_strip->setObjectName(QStringLiteral("entry-media-strip-") + m_entry.id);
@@ -287,8 +311,16 @@ void EntryListPreview::rebuildChildren() {
     update();
 }
 
-EntryListPreview::Layout EntryListPreview::computeLayout(int width) const {
-    Layout l;
+void EntryListPreview::invalidateLayout() {
+    m_layout.reset();
+    m_layoutWidth = -1;
+}
+
+const EntryListPreview::Layout& EntryListPreview::computeLayout(int width) const {
+    if (m_layout && m_layoutWidth == width) return *m_layout;
+    m_layout = std::make_unique<Layout>();
+    m_layoutWidth = width;
+    Layout& l = *m_layout;
     const qreal w = std::max(1, width);
     // Header: leading, title with date, trailing.
     qreal x = 0;
@@ -381,7 +413,7 @@ int EntryListPreview::heightForWidth(int width) const { return computeLayout(wid
 QStringList EntryListPreview::excerptLines() const { return computeLayout(width()).excerptLines; }
 
 void EntryListPreview::relayout() {
-    const Layout l = computeLayout(width());
+    const Layout& l = computeLayout(width());
     if (m_leading) m_leading->setGeometry(l.leading);
     if (m_trailing) m_trailing->setGeometry(l.trailing);
     m_strip->setGeometry(l.strip);
@@ -398,13 +430,13 @@ void EntryListPreview::relayout() {
 void EntryListPreview::resizeEvent(QResizeEvent*) { relayout(); }
 
 void EntryListPreview::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) rebuildChildren();
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange) rebuildChildren();
     QWidget::changeEvent(event);
 }
 
 void EntryListPreview::paintEvent(QPaintEvent*) {
     const DiaryTheme& theme = ThemeHub::current();
-    const Layout l = computeLayout(width());
+    const Layout& l = computeLayout(width());
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(titleFont());
@@ -444,32 +476,38 @@ DiaryCard::DiaryCard(QWidget* parent) : QWidget(parent), m_preview(new EntryList
 
 void DiaryCard::setEntry(const DiaryEntry& entry) {
     setObjectName(QStringLiteral("home-entry-card-") + entry.id);
-    auto* emoji = new EmojiLabel(entry.mood.emoji);
-    emoji->setObjectName(QStringLiteral("entry-mood-emoji"));
-
-    auto* trailing = new QWidget;
-    auto* row = new QHBoxLayout(trailing);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    if (entry.location && !entry.location->trimmed().isEmpty()) {
-        auto* place = new CupertinoPill(*entry.location, trailing);
-        place->setObjectName(QStringLiteral("entry-location-pill"));
-        place->setGlyph(AppGlyph::place);
-        place->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(place);
+    // The leading and trailing parts are made once and refilled: cards are
+    // recycled as the list scrolls.
+    if (!m_emoji) {
+        m_emoji = new EmojiLabel;
+        m_emoji->setObjectName(QStringLiteral("entry-mood-emoji"));
+        m_trailing = new QWidget;
+        auto* row = new QHBoxLayout(m_trailing);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        m_place = new CupertinoPill(QString(), m_trailing);
+        m_place->setObjectName(QStringLiteral("entry-location-pill"));
+        m_place->setGlyph(AppGlyph::place);
+        m_place->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(m_place);
+        m_editButton = new CupertinoPill(QString(), m_trailing);
+        m_editButton->setGlyph(AppGlyph::pen);
+        m_editButton->setCursor(Qt::PointingHandCursor);
+        m_editButton->setOnPressed([this] {
+            if (m_edit) m_edit();
+        });
+        row->addWidget(m_editButton);
     }
-    auto* edit = new CupertinoPill(QString(), trailing);
-    edit->setObjectName(QStringLiteral("home-entry-edit-") + entry.id);
-    edit->setGlyph(AppGlyph::pen);
-    edit->setCursor(Qt::PointingHandCursor);
-    edit->setOnPressed([this] {
-        if (m_edit) m_edit();
-    });
-    row->addWidget(edit);
+    m_emoji->setEmoji(entry.mood.emoji);
+    const bool hasPlace = entry.location && !entry.location->trimmed().isEmpty();
+    m_place->setVisible(hasPlace);
+    if (hasPlace) m_place->setLabel(*entry.location);
+    m_editButton->setObjectName(QStringLiteral("home-entry-edit-") + entry.id);
+    m_trailing->adjustSize();
 
     m_preview->setEntry(entry);
-    m_preview->setLeading(emoji);
-    m_preview->setTrailing(trailing);
+    m_preview->setLeading(m_emoji);
+    m_preview->setTrailing(m_trailing);
     updateGeometry();
     resizeEvent(nullptr);
     update();

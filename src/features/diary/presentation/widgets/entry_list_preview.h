@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmora {
@@ -44,6 +45,7 @@ public:
     static constexpr qreal stackedBelow = 680;
 
     explicit EntryListPreview(QWidget* parent = nullptr);
+    ~EntryListPreview() override;
 
     void setEntry(const DiaryEntry& entry);
     const DiaryEntry& entry() const { return m_entry; }
@@ -71,7 +73,8 @@ protected:
 
 private:
     struct Layout;
-    Layout computeLayout(int width) const;
+    const Layout& computeLayout(int width) const;
+    void invalidateLayout();
     void rebuildChildren();
     void relayout();
 
@@ -85,6 +88,9 @@ private:
     QWidget* m_strip;
     QWidget* m_stripRow;
     QList<AudioAttachmentTile*> m_audio;
+    // Laying out text is the costly part of a row: computed once per width.
+    mutable std::unique_ptr<Layout> m_layout;
+    mutable int m_layoutWidth = -1;
 };
 
 // The home list's card: mood emoji, title and date, place pill and edit button,
@@ -114,6 +120,10 @@ protected:
 
 private:
     EntryListPreview* m_preview;
+    class EmojiLabel* m_emoji = nullptr;
+    QWidget* m_trailing = nullptr;
+    CupertinoPill* m_place = nullptr;
+    CupertinoPill* m_editButton = nullptr;
     std::function<void()> m_edit;
     std::function<void()> m_tap;
     bool m_hovered = false;
