@@ -62,9 +62,15 @@ qreal flow(const QList<QSize>& sizes, qreal width, qreal top, QList<QRect>* rect
     return sizes.isEmpty() ? 0 : (y - top) + rowHeight;
 }
 
+// Fixed-size widgets without a layout report no size hint: their size is the hint.
+QSize hintOf(QWidget* child) {
+    const QSize hint = child->sizeHint();
+    return hint.isValid() ? hint : child->minimumSize().expandedTo(QSize(1, 1));
+}
+
 int childHeight(QWidget* child, int width) {
     if (!child) return 0;
-    return child->hasHeightForWidth() ? child->heightForWidth(width) : child->sizeHint().height();
+    return child->hasHeightForWidth() ? child->heightForWidth(width) : hintOf(child).height();
 }
 
 QString displayTitle(const DiaryEntry& entry) {
@@ -326,14 +332,14 @@ const EntryListPreview::Layout& EntryListPreview::computeLayout(int width) const
     qreal x = 0;
     qreal headerHeight = 0;
     if (m_leading) {
-        const QSize s = m_leading->sizeHint();
+        const QSize s = hintOf(m_leading);
         l.leading = QRect(0, 0, s.width(), s.height());
         x = s.width() + 12;
         headerHeight = s.height();
     }
     qreal right = w;
     if (m_trailing) {
-        const int tw = std::min<int>(m_trailing->sizeHint().width(), int(w * 0.45));
+        const int tw = std::min<int>(hintOf(m_trailing).width(), int(w * 0.45));
         const int th = childHeight(m_trailing, tw);
         l.trailing = QRect(int(w - tw), 0, tw, th);
         right = w - tw - 10;
