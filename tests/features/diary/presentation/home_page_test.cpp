@@ -1,6 +1,10 @@
 #include "features/diary/presentation/pages/home_page.h"
 #include "features/diary/presentation/widgets/entry_list_preview.h"
 #include "features/diary/presentation/widgets/virtual_entry_list.h"
+#include "features/diary/presentation/widgets/date_picker_sheet.h"
+#include "features/diary/presentation/widgets/wheel_date_picker.h"
+
+#include <QTest>
 
 #include "app/cupertino_pill.h"
 #include "app/theme_hub.h"
@@ -147,4 +151,34 @@ TEST(VirtualEntryList, CreatesCardsOnlyForVisibleRows) {
     EXPECT_LT(list.createdCardCount(), 30);
     ASSERT_FALSE(list.visibleCards().isEmpty());
     EXPECT_EQ(list.visibleCards().last()->entry().id, QStringLiteral("1999"));
+}
+
+TEST(PickerSheet, DimsTheWindowAndAnswersSaveOrCancel) {
+    QWidget window;
+    window.resize(700, 700);
+    window.setAutoFillBackground(true);
+    QPalette pal = window.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    window.setPalette(pal);
+    window.show();
+    std::optional<QDate> picked;
+    bool done = false;
+    auto task = [](QWidget* w, std::optional<QDate>& picked, bool& done) -> QCoro::Task<void> {
+        const SelectableDateBounds bounds{QDate(2016, 1, 1), QDate(2027, 12, 31)};
+        auto sheet = showDayPickerSheet(w, bounds, QDate(2026, 5, 3));
+        picked = co_await std::move(sheet);
+        done = true;
+    }(&window, picked, done);
+    auto* sheet = window.findChild<PickerSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    QTest::qWait(400);
+    const QImage shot = window.grab().toImage();
+    // The barrier over a white window: 18 % black.
+    EXPECT_NEAR(qRed(shot.pixel(10, 10)), int(255 * 0.82), 3);
+    auto* wheel = window.findChild<WheelDatePicker*>(QStringLiteral("day-picker-wheel"));
+    ASSERT_NE(wheel, nullptr);
+    wheel->setDate(QDate(2026, 5, 9));
+    sheet->finish(true);
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    EXPECT_EQ(picked, std::optional<QDate>(QDate(2026, 5, 9)));
 }
