@@ -16,8 +16,10 @@ const Provider<LocalStorageService> localStorageServiceProvider(
 const Provider<DiaryDatabase> diaryDatabaseProvider("diaryDatabaseProvider", [](ProviderRef& ref) {
     auto database = std::make_shared<DiaryDatabase>();
     std::weak_ptr<DiaryDatabase> weak = database;
+    // Closing stops the worker even while a waiting operation still holds the
+    // object; the next use of the entry opens the file afresh.
     ref.onDispose([weak] {
-        if (auto db = weak.lock()) db->close();
+        if (auto db = weak.lock()) db->shutdown();
     });
     return database;
 });

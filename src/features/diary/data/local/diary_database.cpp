@@ -629,13 +629,24 @@ DiaryDatabase::DiaryDatabase() : m_connection(std::make_unique<Connection>()) {
 }
 
 DiaryDatabase::~DiaryDatabase() {
+    shutdown();
+    delete m_worker;
+}
+
+void DiaryDatabase::shutdown() {
+    if (m_stopped) return;
+    m_stopped = true;
     // Jobs already posted run first; the handle is closed on its own thread.
     Connection* connection = m_connection.get();
-    QMetaObject::invokeMethod(m_worker, [connection] { connection->close(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker,
+        [connection] {
+            connection->close();
+            connection->initialised = false;
+        },
+        Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
-    delete m_worker;
 }
 
 QString DiaryDatabase::defaultPath() {
@@ -653,6 +664,12 @@ QFuture<T> DiaryDatabase::post(std::function<T(Connection&)> job, bool needsOpen
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
     promise->start();
+    if (m_stopped) {
+        promise->setException(
+            std::make_exception_ptr(DiaryDatabaseError("The diary database is closed.")));
+        promise->finish();
+        return future;
+    }
     QString resolved;
     std::exception_ptr pathError;
     if (needsOpen) {

@@ -62,6 +62,10 @@ public:
     // Closes the connection after the jobs already posted. A later operation
     // opens it again.
     QFuture<void> close();
+    // Runs what was already posted, closes the handle and stops the worker
+    // thread; later operations fail at once. Disposal calls it, so no worker
+    // outlives the container, whoever still holds the object.
+    void shutdown();
 
 private:
     using Connection = detail::DiaryDatabaseConnection;
@@ -73,6 +77,7 @@ private:
 
     QThread m_thread;
     QObject* m_worker = nullptr;
+    bool m_stopped = false;
     std::unique_ptr<Connection> m_connection;
     QString m_path;
 };

@@ -1,4 +1,6 @@
 #include "features/diary/data/local/diary_database.h"
+#include "app/app_container.h"
+#include "features/diary/data/diary_providers.h"
 
 #include "features/diary/await_support.h"
 #include "test_support.h"
@@ -389,4 +391,19 @@ TEST_F(DiaryDatabaseTest, ReadOnlyFileFailsClearlyAndIsLeftAlone) {
               }).find("read-only"),
               std::string::npos);
     EXPECT_EQ(fileBytes(path), before);
+}
+
+TEST_F(DiaryDatabaseTest, DisposingTheEntryStopsTheWorkerEvenWhileTheObjectIsHeld) {
+    std::shared_ptr<DiaryDatabase> held;
+    {
+        AppContainer container;
+        held = container.read(diaryDatabaseProvider);
+        EXPECT_EQ(await(held->listMoodLibrary()).size(), 5);
+        auto pending = held->listTagLibrary();  // posted before disposal: still answered
+        container.invalidate(diaryDatabaseProvider);
+        EXPECT_TRUE(await(std::move(pending)).isEmpty());
+        // The next use opens the file afresh.
+        EXPECT_NE(container.read(diaryDatabaseProvider).get(), held.get());
+    }
+    EXPECT_NE(failureText([&] { await(held->listEntries()); }).find("closed"), std::string::npos);
 }
