@@ -1,5 +1,7 @@
 #include "features/diary/presentation/widgets/media_thumbnail_cache.h"
 
+#include <QTimer>
+
 #include "features/diary/presentation/widgets/video_player.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,7 @@ namespace {
 
 constexpr int kMaxPhotoJobs = 2;
 constexpr int kMaxVideoJobs = 2;
+constexpr int kVideoSettleMs = 200;
 // About 250 thumbnails of 256 px: far more than a screen shows.
 constexpr int kCacheKilobytes = 64 * 1024;
 
@@ -71,7 +74,28 @@ void MediaThumbnailCache::request(Kind kind, const QString& path, int edge, QObj
     // Asked again means on screen again: to the front.
     std::erase(m_queue, key);
     m_queue.push_front(key);
-    schedule();
+    if (kind == Kind::videoFrame) {
+        if (!m_videoSettle) {
+            m_videoSettle = new QTimer(this);
+            m_videoSettle->setSingleShot(true);
+            m_videoSettle->setInterval(kVideoSettleMs);
+            connect(m_videoSettle, &QTimer::timeout, this, [this] {
+                m_videosAllowed = true;
+                schedule();
+            });
+        }
+        m_videosAllowed = false;
+        m_videoSettle->start();
+    }
+    // Started on the next turn of the event loop: the first video starts the
+    // media engine, which must not hold up the frame that asked for it.
+    if (!m_scheduled) {
+        m_scheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_scheduled = false;
+            schedule();
+        });
+    }
 }
 
 void MediaThumbnailCache::clear() { m_done.clear(); }
@@ -104,7 +128,7 @@ void MediaThumbnailCache::schedule() {
             }
             startPhoto(key);
         } else {
-            if (m_runningVideos >= kMaxVideoJobs) {
+            if (m_runningVideos >= kMaxVideoJobs || !m_videosAllowed) {
                 later.push_back(key);
                 continue;
             }

@@ -89,6 +89,11 @@ private:
     QThreadPool m_pool;
     int m_runningPhotos = 0;
     int m_runningVideos = 0;
+    bool m_scheduled = false;
+    // Video frames are grabbed once the list has been still for a moment:
+    // opening a player costs the UI thread a frame or more.
+    bool m_videosAllowed = false;
+    class QTimer* m_videoSettle = nullptr;
 };
 
 }  // namespace velmora

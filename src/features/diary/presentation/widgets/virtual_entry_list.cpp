@@ -182,13 +182,14 @@ void VirtualEntryList::updateRows() {
             DiaryCard* card = m_rowCards.take(i);
             if (!card) {
                 card = takeCard();
-                const DiaryEntry& entry = m_entries[i];
+                // at(): the list is shared with the page, and a write access would copy it.
+                const DiaryEntry& entry = m_entries.at(i);
                 card->setShowVisualMedia(m_showVisualMedia);
                 card->setEntry(entry);
                 card->setProperty("entryId", entry.id);
                 const int row = i;
                 auto open = [this, row] {
-                    if (m_open && row < m_entries.size()) m_open(m_entries[row]);
+                    if (m_open && row < m_entries.size()) m_open(m_entries.at(row));
                 };
                 card->setTapAction(open);
                 card->setEditAction(open);
