@@ -5,14 +5,15 @@
 //
 //   bench_home_page [entries]      (default 10000)
 
-#include "app/app_container.h"
-#include "app/theme_hub.h"
-#include "features/diary/application/diary_controller.h"
-#include "features/diary/data/diary_providers.h"
-#include "features/diary/data/local/diary_database.h"
-#include "features/diary/presentation/pages/home_page.h"
-#include "features/diary/presentation/widgets/entry_list_preview.h"
-#include "features/diary/presentation/widgets/virtual_entry_list.h"
+#include "core/container/app_container.h"
+#include "kit/theme_hub.h"
+#include "core/controllers/diary_controller.h"
+#include "core/controllers/diary_controller_providers.h"
+#include "core/data/diary_data_providers.h"
+#include "core/data/diary_database.h"
+#include "ui/pages/home_page.h"
+#include "ui/widgets/entry_list_preview.h"
+#include "ui/widgets/virtual_entry_list.h"
 #include "support/diary_fixture.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Time of DiaryDatabase::listEntries next to one joined query reading the same
 // rows on a plain connection: the floor the listing is measured against.
 
-#include "features/diary/data/local/diary_database.h"
+#include "core/data/diary_database.h"
 #include "support/diary_fixture.h"
 
 #include <QCoreApplication>

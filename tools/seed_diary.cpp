@@ -2,11 +2,12 @@
 // tags, places, an AI analysis) for screenshots and manual checks.
 //
 //   velmora_seed HOME [--empty]
-#include "app/app_container.h"
-#include "core/storage/local_storage_service.h"
-#include "features/diary/data/diary_providers.h"
-#include "features/diary/data/diary_repository.h"
-#include "features/diary/data/local/diary_database.h"
+#include "core/container/app_container.h"
+#include "core/platform/local_storage_service.h"
+#include "core/controllers/diary_controller_providers.h"
+#include "core/data/diary_data_providers.h"
+#include "core/data/diary_repository.h"
+#include "core/data/diary_database.h"
 
 #include <qcoro/qcorofuture.h>
 

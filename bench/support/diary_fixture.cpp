@@ -1,8 +1,8 @@
 #include "support/diary_fixture.h"
 
-#include "core/platform_services.h"
-#include "core/storage/local_storage_service.h"
-#include "features/diary/data/local/diary_database.h"
+#include "core/platform/platform_services.h"
+#include "core/platform/local_storage_service.h"
+#include "core/data/diary_database.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/domain/media_type.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace velmora {
+
+// One attachment of an entry.
+struct DiaryMedia {
+    QString id;
+    MediaType type = MediaType::image;
+    // Absolute path inside the app's media folders.
+    QString path;
+    // "mm:ss" for recordings.
+    std::optional<QString> durationLabel;
+    std::optional<QDateTime> capturedAt;
+    std::optional<QDateTime> addedAt;
+    std::optional<QString> location;
+    MediaOrigin origin = MediaOrigin::unknown;
+
+    // The same attachment at another path.
+    DiaryMedia withPath(const QString& newPath) const {
+        DiaryMedia media = *this;
+        media.path = newPath;
+        return media;
+    }
+};
+
+// Whole minutes, a colon, the remaining seconds; both at least two digits.
+QString formatDurationLabel(qint64 totalSeconds);
+
+}  // namespace velmora

@@ -1,0 +1,247 @@
+#include "core/platform/local_storage_service.h"
+
+#include "core/platform/platform_services.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPromise>
+#include <QSaveFile>
+#include <QThreadPool>
+
+#include <qcoro/qcorofuture.h>
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <system_error>
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Note for every co_await in this codebase's compiler (GCC 12): a lambda
+// written inside a co_await expression is destroyed twice. Jobs are therefore
+// named before they are awaited.
+
+fs::path toPath(const QString& path) { return fs::path(path.toStdU16String()); }
+
+// Runs file work on the global pool and hands back its result or failure.
+template <class T>
+QFuture<T> onPool(std::function<T()> work) {
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                work();
+            } else {
+                promise->addResult(work());
+            }
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+bool fileExists(const QString& path) {
+    std::error_code error;
+    return fs::is_regular_file(toPath(path), error);
+}
+
+QString lowerExtension(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    const QString name = QFileInfo(path).fileName();
+    // A leading dot alone (".hidden") is a name, not an extension.
+    if (suffix.isEmpty() || suffix.size() + 1 == name.size()) return {};
+    return QLatin1Char('.') + suffix.toLower();
+}
+
+// Rename, or copy then delete where a rename cannot work (another volume).
+void moveFile(const QString& from, const QString& to) {
+    if (from == to) return;
+    const fs::path source = toPath(from);
+    const fs::path destination = toPath(to);
+    fs::create_directories(destination.parent_path());
+    std::error_code error;
+    fs::rename(source, destination, error);
+    if (!error) return;
+    fs::copy_file(source, destination, fs::copy_options::overwrite_existing);
+    fs::remove(source);
+}
+
+}  // namespace
+
+LocalStorageService::LocalStorageService(UuidGenerator* uuid) : m_uuid(uuid) {}
+
+QString LocalStorageService::ensureDirectory(const QString& path) {
+    if (!QDir().mkpath(path)) {
+        throw std::runtime_error(QStringLiteral("Cannot create the folder %1").arg(path).toStdString());
+    }
+    return path;
+}
+
+QString LocalStorageService::baseDirectory() {
+    if (m_baseDirectory.isEmpty()) {
+        const QString documents = PlatformServices::directories().documentsDirectory();
+        m_baseDirectory = ensureDirectory(QDir(documents).filePath(QStringLiteral("velmora/user_data")));
+    }
+    return m_baseDirectory;
+}
+
+QString LocalStorageService::appRootDirectory() { return QFileInfo(baseDirectory()).absolutePath(); }
+
+QString LocalStorageService::imagesDirectory() {
+    return ensureDirectory(baseDirectory() + QStringLiteral("/diary/images"));
+}
+QString LocalStorageService::videoDirectory() {
+    return ensureDirectory(baseDirectory() + QStringLiteral("/diary/video"));
+}
+QString LocalStorageService::audioDirectory() {
+    return ensureDirectory(baseDirectory() + QStringLiteral("/diary/audio"));
+}
+QString LocalStorageService::trashDirectory() {
+    return ensureDirectory(baseDirectory() + QStringLiteral("/trash"));
+}
+QString LocalStorageService::trashImagesDirectory() {
+    return ensureDirectory(trashDirectory() + QStringLiteral("/images"));
+}
+QString LocalStorageService::trashAudioDirectory() {
+    return ensureDirectory(trashDirectory() + QStringLiteral("/audio"));
+}
+QString LocalStorageService::trashVideoDirectory() {
+    return ensureDirectory(trashDirectory() + QStringLiteral("/video"));
+}
+
+QString LocalStorageService::directoryForType(MediaType type, bool trash) {
+    switch (type) {
+    case MediaType::image: return trash ? trashImagesDirectory() : imagesDirectory();
+    case MediaType::audio: return trash ? trashAudioDirectory() : audioDirectory();
+    case MediaType::video: return trash ? trashVideoDirectory() : videoDirectory();
+    }
+    return trash ? trashImagesDirectory() : imagesDirectory();
+}
+
+QString LocalStorageService::newName(const QString& extension) {
+    UuidGenerator& uuid = m_uuid ? *m_uuid : PlatformServices::uuid();
+    return uuid.v4() + extension;
+}
+
+QCoro::Task<QString> LocalStorageService::copyIn(QString sourcePath, QString folder) {
+    const QString destination = QDir(folder).filePath(newName(lowerExtension(sourcePath)));
+    std::function<QString()> job = [sourcePath, destination]() {
+        fs::copy_file(toPath(sourcePath), toPath(destination));
+        return destination;
+    };
+    auto future = onPool<QString>(std::move(job));
+    co_return co_await future;
+}
+
+QCoro::Task<QString> LocalStorageService::copyImageToAppStorage(QString sourcePath) {
+    if (!fileExists(sourcePath)) {
+        throw std::logic_error(("Image file does not exist: " + sourcePath).toStdString());
+    }
+    co_return co_await copyIn(sourcePath, imagesDirectory());
+}
+
+QCoro::Task<QString> LocalStorageService::copyVideoToAppStorage(QString sourcePath) {
+    if (!fileExists(sourcePath)) {
+        throw std::logic_error(("Video file does not exist: " + sourcePath).toStdString());
+    }
+    co_return co_await copyIn(sourcePath, videoDirectory());
+}
+
+QCoro::Task<QString> LocalStorageService::saveImageBytesToAppStorage(QByteArray bytes) {
+    const QString destination = QDir(imagesDirectory()).filePath(newName(QStringLiteral(".jpg")));
+    std::function<QString()> job = [bytes, destination]() {
+        QFile file(destination);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+            !file.flush()) {
+            throw std::runtime_error(
+                QStringLiteral("Cannot write %1: %2").arg(destination, file.errorString()).toStdString());
+        }
+        file.close();
+        return destination;
+    };
+    auto future = onPool<QString>(std::move(job));
+    co_return co_await future;
+}
+
+QString LocalStorageService::createAudioRecordingPath() {
+    return QDir(audioDirectory()).filePath(newName(QStringLiteral(".m4a")));
+}
+
+QCoro::Task<QList<MediaFileMove>> LocalStorageService::moveAll(QList<DiaryMedia> media, bool toTrash) {
+    // Names and folders are decided here, the file work runs on the pool.
+    QList<MediaFileMove> planned;
+    planned.reserve(media.size());
+    for (const auto& item : media) {
+        if (!fileExists(item.path)) {
+            planned.append({item, item});
+            continue;
+        }
+        const QString destination = QDir(directoryForType(item.type, toTrash))
+                                        .filePath(newName(lowerExtension(item.path)));
+        planned.append({item, item.withPath(destination)});
+    }
+    std::function<QList<MediaFileMove>()> job = [planned]() {
+        QList<MediaFileMove> done;
+        try {
+            for (const auto& move : planned) {
+                if (move.before.path != move.after.path && fileExists(move.before.path)) {
+                    moveFile(move.before.path, move.after.path);
+                }
+                done.append(move);
+            }
+        } catch (...) {
+            // The caller's records still hold the old paths: put back what
+            // already moved so they stay true.
+            for (auto it = done.crbegin(); it != done.crend(); ++it) {
+                try {
+                    if (it->before.path != it->after.path && fileExists(it->after.path)) {
+                        moveFile(it->after.path, it->before.path);
+                    }
+                } catch (...) {
+                }
+            }
+            throw;
+        }
+        return planned;
+    };
+    auto future = onPool<QList<MediaFileMove>>(std::move(job));
+    co_return co_await future;
+}
+
+QCoro::Task<QList<MediaFileMove>> LocalStorageService::moveMediaFilesToTrash(QList<DiaryMedia> media) {
+    co_return co_await moveAll(std::move(media), true);
+}
+
+QCoro::Task<QList<MediaFileMove>> LocalStorageService::restoreMediaFilesFromTrash(QList<DiaryMedia> media) {
+    co_return co_await moveAll(std::move(media), false);
+}
+
+QCoro::Task<void> LocalStorageService::revertMediaMoves(QList<MediaFileMove> moves) {
+    std::function<void()> job = [moves]() {
+        for (const auto& move : moves) {
+            if (move.before.path == move.after.path) continue;
+            if (fileExists(move.after.path)) moveFile(move.after.path, move.before.path);
+        }
+    };
+    auto future = onPool<void>(std::move(job));
+    co_await future;
+}
+
+QCoro::Task<void> LocalStorageService::deleteMediaFiles(QList<DiaryMedia> media) {
+    std::function<void()> job = [media]() {
+        for (const auto& item : media) {
+            if (fileExists(item.path)) fs::remove(toPath(item.path));
+        }
+    };
+    auto future = onPool<void>(std::move(job));
+    co_await future;
+}
+
+}  // namespace velmora

@@ -1,0 +1,300 @@
+#include "kit/app_glyphs.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <cmath>
+
+namespace velmora {
+namespace {
+
+QPainterPath housePath() {
+    QPainterPath p;
+    p.moveTo(3, 11);
+    p.lineTo(12, 3.5);
+    p.lineTo(21, 11);
+    p.moveTo(5.5, 9.5);
+    p.lineTo(5.5, 20);
+    p.lineTo(10, 20);
+    p.lineTo(10, 14.5);
+    p.lineTo(14, 14.5);
+    p.lineTo(14, 20);
+    p.lineTo(18.5, 20);
+    p.lineTo(18.5, 9.5);
+    return p;
+}
+
+QPainterPath houseFilledPath() {
+    QPainterPath p;
+    p.moveTo(12, 3);
+    p.lineTo(21.5, 11);
+    p.lineTo(19, 11);
+    p.lineTo(19, 20.5);
+    p.lineTo(14.2, 20.5);
+    p.lineTo(14.2, 14.5);
+    p.lineTo(9.8, 14.5);
+    p.lineTo(9.8, 20.5);
+    p.lineTo(5, 20.5);
+    p.lineTo(5, 11);
+    p.lineTo(2.5, 11);
+    p.closeSubpath();
+    return p;
+}
+
+QPainterPath binBody() {
+    QPainterPath p;
+    p.moveTo(6, 7);
+    p.lineTo(7, 20.5);
+    p.lineTo(17, 20.5);
+    p.lineTo(18, 7);
+    p.closeSubpath();
+    return p;
+}
+
+QPainterPath gearPath(bool filled) {
+    QPainterPath outer;
+    const int teeth = 8;
+    for (int i = 0; i < teeth * 2; ++i) {
+        const double a = i * M_PI / teeth;
+        const double r = (i % 2 == 0) ? 9.5 : 7.2;
+        for (double d : {-0.16, 0.16}) {
+            const QPointF pt(12 + r * std::cos(a + d), 12 + r * std::sin(a + d));
+            if (outer.elementCount() == 0) outer.moveTo(pt);
+            else outer.lineTo(pt);
+        }
+    }
+    outer.closeSubpath();
+    QPainterPath hole;
+    hole.addEllipse(QPointF(12, 12), 3.2, 3.2);
+    return filled ? outer.subtracted(hole) : outer;
+}
+
+}  // namespace
+
+void paintGlyph(QPainter& painter, AppGlyph glyph, const QRectF& box, const QColor& color) {
+    if (glyph == AppGlyph::none) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = qMin(box.width(), box.height());
+    painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
+    painter.scale(side / 24.0, side / 24.0);
+    QPen pen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    auto fill = [&](const QPainterPath& path) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawPath(path);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+    };
+    switch (glyph) {
+    case AppGlyph::none: break;
+    case AppGlyph::house: painter.drawPath(housePath()); break;
+    case AppGlyph::houseFilled: fill(houseFilledPath()); break;
+    case AppGlyph::pen: {
+        // A sheet with a pen across it.
+        QPainterPath sheet;
+        sheet.moveTo(13, 4);
+        sheet.lineTo(6, 4);
+        sheet.quadTo(4, 4, 4, 6);
+        sheet.lineTo(4, 18);
+        sheet.quadTo(4, 20, 6, 20);
+        sheet.lineTo(18, 20);
+        sheet.quadTo(20, 20, 20, 18);
+        sheet.lineTo(20, 11);
+        painter.drawPath(sheet);
+        QPainterPath nib;
+        nib.moveTo(18.5, 3.5);
+        nib.lineTo(20.5, 5.5);
+        nib.lineTo(12, 14);
+        nib.lineTo(9, 15);
+        nib.lineTo(10, 12);
+        nib.closeSubpath();
+        painter.drawPath(nib);
+        break;
+    }
+    case AppGlyph::bin:
+        painter.drawPath(binBody());
+        painter.drawLine(QPointF(4, 7), QPointF(20, 7));
+        painter.drawLine(QPointF(9.5, 7), QPointF(10, 4));
+        painter.drawLine(QPointF(10, 4), QPointF(14, 4));
+        painter.drawLine(QPointF(14, 4), QPointF(14.5, 7));
+        painter.drawLine(QPointF(10.2, 10.5), QPointF(10.5, 17));
+        painter.drawLine(QPointF(13.8, 10.5), QPointF(13.5, 17));
+        break;
+    case AppGlyph::binFilled: {
+        QPainterPath body = binBody();
+        QPainterPath gaps;
+        gaps.addRect(QRectF(9.6, 10, 1.3, 7.5));
+        gaps.addRect(QRectF(13.1, 10, 1.3, 7.5));
+        fill(body.subtracted(gaps));
+        QPainterPath lid;
+        lid.addRoundedRect(QRectF(3.5, 5, 17, 2.4), 1, 1);
+        lid.addRoundedRect(QRectF(9, 2.8, 6, 2.6), 1, 1);
+        fill(lid);
+        break;
+    }
+    case AppGlyph::gear: {
+        painter.drawPath(gearPath(false));
+        painter.drawEllipse(QPointF(12, 12), 3.2, 3.2);
+        break;
+    }
+    case AppGlyph::gearFilled: fill(gearPath(true)); break;
+    case AppGlyph::eye:
+    case AppGlyph::eyeOff: {
+        QPainterPath eye;
+        eye.moveTo(2.5, 12);
+        eye.quadTo(12, 2.5, 21.5, 12);
+        eye.quadTo(12, 21.5, 2.5, 12);
+        painter.drawPath(eye);
+        painter.drawEllipse(QPointF(12, 12), 3.2, 3.2);
+        if (glyph == AppGlyph::eyeOff) painter.drawLine(QPointF(4, 4), QPointF(20, 20));
+        break;
+    }
+    case AppGlyph::infoOutline:
+        painter.drawEllipse(QPointF(12, 12), 9, 9);
+        painter.drawLine(QPointF(12, 11), QPointF(12, 16.5));
+        fill([] { QPainterPath d; d.addEllipse(QPointF(12, 7.8), 1.15, 1.15); return d; }());
+        break;
+    case AppGlyph::checkCircle: {
+        QPainterPath disc;
+        disc.addEllipse(QPointF(12, 12), 10, 10);
+        QPainterPath tick;
+        tick.moveTo(7, 12.3);
+        tick.lineTo(10.5, 15.6);
+        tick.lineTo(17, 8.8);
+        QPainterPathStroker st;
+        st.setWidth(2.4);
+        st.setCapStyle(Qt::RoundCap);
+        st.setJoinStyle(Qt::RoundJoin);
+        fill(disc.subtracted(st.createStroke(tick)));
+        break;
+    }
+    case AppGlyph::warningTriangle: {
+        QPainterPath tri;
+        tri.moveTo(12, 2.5);
+        tri.lineTo(22.5, 20.5);
+        tri.lineTo(1.5, 20.5);
+        tri.closeSubpath();
+        QPainterPath mark;
+        mark.addRoundedRect(QRectF(10.9, 8, 2.2, 7.2), 1, 1);
+        mark.addEllipse(QPointF(12, 17.4), 1.3, 1.3);
+        fill(tri.subtracted(mark));
+        break;
+    }
+    case AppGlyph::errorCircle: {
+        QPainterPath disc;
+        disc.addEllipse(QPointF(12, 12), 10, 10);
+        QPainterPath cross;
+        cross.moveTo(8, 8);
+        cross.lineTo(16, 16);
+        cross.moveTo(16, 8);
+        cross.lineTo(8, 16);
+        QPainterPathStroker st;
+        st.setWidth(3.0);
+        st.setCapStyle(Qt::RoundCap);
+        fill(disc.subtracted(st.createStroke(cross)));
+        break;
+    }
+    case AppGlyph::back:
+        painter.drawLine(QPointF(15, 4.5), QPointF(7.5, 12));
+        painter.drawLine(QPointF(7.5, 12), QPointF(15, 19.5));
+        break;
+    case AppGlyph::close:
+        painter.drawLine(QPointF(6, 6), QPointF(18, 18));
+        painter.drawLine(QPointF(18, 6), QPointF(6, 18));
+        break;
+    case AppGlyph::plus:
+        painter.drawLine(QPointF(12, 5), QPointF(12, 19));
+        painter.drawLine(QPointF(5, 12), QPointF(19, 12));
+        break;
+    case AppGlyph::save:
+        painter.drawLine(QPointF(5, 12.5), QPointF(10, 17.5));
+        painter.drawLine(QPointF(10, 17.5), QPointF(19, 7));
+        break;
+    case AppGlyph::place: {
+        // A map pin.
+        QPainterPath pin;
+        pin.moveTo(12, 21.5);
+        pin.cubicTo(7, 16, 5, 12.5, 5, 9.5);
+        pin.arcTo(QRectF(5, 2.5, 14, 14), 180, -180);
+        pin.cubicTo(19, 12.5, 17, 16, 12, 21.5);
+        painter.drawPath(pin);
+        painter.drawEllipse(QPointF(12, 9.5), 2.6, 2.6);
+        break;
+    }
+    case AppGlyph::clock:
+        painter.drawEllipse(QPointF(12, 12), 9, 9);
+        painter.drawLine(QPointF(12, 12), QPointF(12, 7));
+        painter.drawLine(QPointF(12, 12), QPointF(15.5, 14));
+        break;
+    case AppGlyph::book:
+        // An open book.
+        painter.drawLine(QPointF(12, 6.5), QPointF(12, 19.5));
+        painter.drawPath([] {
+            QPainterPath p;
+            p.moveTo(12, 6.5);
+            p.cubicTo(9.5, 5, 6, 4.8, 3, 5.5);
+            p.lineTo(3, 18.5);
+            p.cubicTo(6, 17.8, 9.5, 18, 12, 19.5);
+            p.cubicTo(14.5, 18, 18, 17.8, 21, 18.5);
+            p.lineTo(21, 5.5);
+            p.cubicTo(18, 4.8, 14.5, 5, 12, 6.5);
+            return p;
+        }());
+        break;
+    case AppGlyph::calendar:
+    case AppGlyph::calendarDay:
+        painter.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 3, 3);
+        painter.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
+        painter.drawLine(QPointF(8, 3), QPointF(8, 6.5));
+        painter.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+        if (glyph == AppGlyph::calendarDay) {
+            fill([] {
+                QPainterPath p;
+                p.addRoundedRect(QRectF(7, 12, 5, 5), 1, 1);
+                return p;
+            }());
+        } else {
+            for (int row = 0; row < 2; ++row) {
+                for (int col = 0; col < 3; ++col) {
+                    QPainterPath dot;
+                    dot.addEllipse(QPointF(8 + col * 4, 13 + row * 3.8), 1.1, 1.1);
+                    fill(dot);
+                }
+            }
+        }
+        break;
+    case AppGlyph::grid:
+        for (int row = 0; row < 2; ++row) {
+            for (int col = 0; col < 2; ++col) {
+                painter.drawRoundedRect(QRectF(4 + col * 9, 4 + row * 9, 7, 7), 1.8, 1.8);
+            }
+        }
+        break;
+    case AppGlyph::chevronRight:
+        painter.drawLine(QPointF(9, 5.5), QPointF(15.5, 12));
+        painter.drawLine(QPointF(15.5, 12), QPointF(9, 18.5));
+        break;
+    case AppGlyph::check:
+        painter.drawLine(QPointF(5, 12.5), QPointF(10, 17.5));
+        painter.drawLine(QPointF(10, 17.5), QPointF(19, 7));
+        break;
+    }
+    painter.restore();
+}
+
+QIcon glyphIcon(AppGlyph glyph, const QColor& color, int size) {
+    QPixmap pm(size * 2, size * 2);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        paintGlyph(p, glyph, QRectF(0, 0, size * 2, size * 2), color);
+    }
+    pm.setDevicePixelRatio(2);
+    return QIcon(pm);
+}
+
+}  // namespace velmora

@@ -1,0 +1,44 @@
+#include "kit/context_tooltip.h"
+
+#include "kit/app_glyphs.h"
+#include "kit/theme_hub.h"
+
+#include <QPainter>
+#include <QToolTip>
+
+namespace velmora {
+
+ContextTooltip::ContextTooltip(const QString& helpText, QWidget* parent, int iconSize, int padding)
+    : QAbstractButton(parent), m_iconSize(iconSize), m_padding(padding) {
+    setObjectName(QStringLiteral("context-tooltip"));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, &ContextTooltip::showHelp);
+    repaintOnThemeChange(this);
+    setHelpText(helpText);
+}
+
+void ContextTooltip::setHelpText(const QString& helpText) {
+    m_helpText = helpText;
+    setVisible(!helpText.trimmed().isEmpty());
+    updateGeometry();
+}
+
+void ContextTooltip::showHelp() {
+    if (m_helpText.trimmed().isEmpty()) return;
+    QToolTip::showText(mapToGlobal(QPoint(width() / 2, 0)), m_helpText, this, QRect(), 4000);
+}
+
+QSize ContextTooltip::sizeHint() const {
+    if (m_helpText.trimmed().isEmpty()) return {0, 0};
+    return {m_iconSize + 2 * m_padding, m_iconSize + 2 * m_padding};
+}
+
+void ContextTooltip::paintEvent(QPaintEvent*) {
+    if (m_helpText.trimmed().isEmpty()) return;
+    QPainter p(this);
+    paintGlyph(p, AppGlyph::infoOutline, QRectF(m_padding, m_padding, m_iconSize, m_iconSize),
+               ThemeHub::current().mutedText());
+}
+
+}  // namespace velmora

@@ -1,0 +1,119 @@
+#include "kit/pill.h"
+
+#include "kit/theme_hub.h"
+
+#include <QPainter>
+
+namespace velmora {
+namespace {
+constexpr int kIconSize = 16;
+constexpr int kGap = 8;
+}  // namespace
+
+Pill::Pill(const QString& label, QWidget* parent) : QAbstractButton(parent) {
+    setText(label);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_onPressed) m_onPressed();
+    });
+    repaintOnThemeChange(this);
+}
+
+QFont Pill::labelFont() const {
+    QFont f;
+    f.setPixelSize(13);
+    f.setWeight(m_selected ? QFont::Bold : QFont::DemiBold);
+    return f;
+}
+
+void Pill::setLabel(const QString& label) {
+    setText(label);
+    updateGeometry();
+    update();
+}
+
+void Pill::setGlyph(AppGlyph glyph) {
+    m_glyph = glyph;
+    updateGeometry();
+    update();
+}
+
+void Pill::setLeading(const QString& leading) {
+    m_leading = leading;
+    updateGeometry();
+    update();
+}
+
+void Pill::setOnPressed(std::function<void()> action) {
+    m_onPressed = std::move(action);
+    setCursor(m_onPressed ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(m_onPressed ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void Pill::setSelected(bool selected) {
+    m_selected = selected;
+    updateGeometry();
+    update();
+}
+
+void Pill::setPadding(const QMargins& padding) {
+    m_padding = padding;
+    updateGeometry();
+}
+
+QSize Pill::sizeHint() const {
+    const QFontMetrics fm(labelFont());
+    // A little slack so rounding never elides a label that fits.
+    int w = qMax(fm.horizontalAdvance(text()), fm.boundingRect(text()).width()) + 2;
+    int h = fm.height();
+    if (!m_leading.isEmpty()) {
+        w += fm.horizontalAdvance(m_leading) + kGap;
+    } else if (m_glyph != AppGlyph::none) {
+        w += kIconSize + kGap;
+        h = qMax(h, kIconSize);
+    }
+    return {w + m_padding.left() + m_padding.right(), h + m_padding.top() + m_padding.bottom()};
+}
+
+void Pill::paintEvent(QPaintEvent*) {
+    const DiaryTheme& theme = ThemeHub::current();
+    const auto& s = theme.scheme;
+    const bool dark = theme.isDark();
+    QColor background, border, foreground;
+    if (m_selected) {
+        background = withAlpha(s.primary, dark ? 0.2 : 0.08);
+        border = withAlpha(s.primary, dark ? 0.28 : 0.16);
+        foreground = s.primary;
+    } else {
+        background = withAlpha(theme.cardColor(), dark ? 0.58 : 0.48);
+        border = withAlpha(s.outlineVariant, dark ? 0.42 : 0.28);
+        foreground = theme.mutedText();
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(border, 1));
+    p.setBrush(isDown() && m_onPressed ? alphaBlend(withAlpha(s.primary, 0.08), background) : background);
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+
+    const QFont font = labelFont();
+    const QFontMetrics fm(font);
+    const QRect inner = rect().marginsRemoved(m_padding);
+    int x = inner.left();
+    p.setFont(font);
+    p.setPen(foreground);
+    if (!m_leading.isEmpty()) {
+        const int lw = fm.horizontalAdvance(m_leading);
+        p.drawText(QRect(x, inner.top(), lw, inner.height()), Qt::AlignVCenter, m_leading);
+        x += lw + kGap;
+    } else if (m_glyph != AppGlyph::none) {
+        paintGlyph(p, m_glyph, QRectF(x, inner.center().y() - kIconSize / 2.0 + 0.5, kIconSize, kIconSize),
+                   foreground);
+        x += kIconSize + kGap;
+    }
+    p.drawText(QRect(x, inner.top(), inner.right() - x + 1, inner.height()), Qt::AlignVCenter,
+               fm.elidedText(text(), Qt::ElideRight, inner.right() - x + 1));
+}
+
+}  // namespace velmora

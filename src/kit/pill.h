@@ -1,0 +1,44 @@
+#pragma once
+
+#include "kit/app_glyphs.h"
+
+#include <QAbstractButton>
+#include <QMargins>
+
+#include <functional>
+
+namespace velmora {
+
+// A small fully rounded label that can act as a chip or button.
+class Pill : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit Pill(const QString& label = {}, QWidget* parent = nullptr);
+
+    void setLabel(const QString& label);
+    void setGlyph(AppGlyph glyph);
+    // Content before the label (for example an emoji); shown instead of the icon.
+    void setLeading(const QString& leading);
+    QString leading() const { return m_leading; }
+    // With no action the pill is a plain label.
+    void setOnPressed(std::function<void()> action);
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    void setPadding(const QMargins& padding);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont labelFont() const;
+    std::function<void()> m_onPressed;
+    AppGlyph m_glyph = AppGlyph::none;
+    QString m_leading;
+    bool m_selected = false;
+    QMargins m_padding{12, 8, 12, 8};
+};
+
+}  // namespace velmora

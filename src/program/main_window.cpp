@@ -1,0 +1,132 @@
+#include "program/main_window.h"
+
+#include "core/platform/method_channel.h"
+#include "program/capture_permission_service.h"
+
+#include <QApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace velmora::host {
+
+namespace {
+
+bool isStringMap(const QVariant& value) {
+    return value.typeId() == QMetaType::QVariantMap;
+}
+
+QString trimmed(const QString& text) { return text.trimmed(); }
+
+}  // namespace
+
+MainWindow::MainWindow(std::shared_ptr<CapturePermissionService> permissions, QWidget* parent)
+    : QMainWindow(parent), m_permissions(std::move(permissions)) {
+    if (!m_permissions) m_permissions = std::make_shared<LinuxCapturePermissionService>();
+    setWindowTitle(QStringLiteral("日记"));
+    resize(1280, 800);
+    setMinimumSize(360, 480);
+    configureCameraPermissionsChannel();
+    configureWindowIdentityChannel();
+    m_defaultApplicationIcon = QApplication::windowIcon();
+}
+
+MainWindow::~MainWindow() {
+    MethodChannelRegistry::removeHandler(QString::fromLatin1(windowIdentityChannel));
+    MethodChannelRegistry::removeHandler(QString::fromLatin1(cameraPermissionsChannel));
+}
+
+void MainWindow::configureWindowIdentityChannel() {
+    MethodChannelRegistry::setHandler(
+        QString::fromLatin1(windowIdentityChannel),
+        [this](const MethodCall& call, const MethodResult& result) {
+            if (call.method != QLatin1String("applyWindowIdentity")) {
+                result.notImplemented();
+                return;
+            }
+            if (!isStringMap(call.arguments)) {
+                result.error(QStringLiteral("invalid_args"),
+                             QStringLiteral("Missing window identity payload"), call.arguments);
+                return;
+            }
+            const QVariantMap args = call.arguments.toMap();
+            const QVariant title = args.value(QStringLiteral("title"));
+            if (title.typeId() == QMetaType::QString && !trimmed(title.toString()).isEmpty()) {
+                setWindowTitle(title.toString());
+            }
+            if (args.contains(QStringLiteral("iconPath"))) {
+                const QVariant path = args.value(QStringLiteral("iconPath"));
+                applyApplicationIcon(path.typeId() == QMetaType::QString ? path.toString()
+                                                                         : QString());
+            }
+            result.success();
+        });
+}
+
+void MainWindow::configureCameraPermissionsChannel() {
+    MethodChannelRegistry::setHandler(
+        QString::fromLatin1(cameraPermissionsChannel),
+        [this](const MethodCall& call, const MethodResult& result) {
+            const bool request = call.method == QLatin1String("requestPermission");
+            const bool settings = call.method == QLatin1String("openSettings");
+            if (!request && !settings) {
+                result.notImplemented();
+                return;
+            }
+            const QVariant type = isStringMap(call.arguments)
+                                      ? call.arguments.toMap().value(QStringLiteral("type"))
+                                      : QVariant();
+            if (type.typeId() != QMetaType::QString) {
+                result.error(QStringLiteral("invalid_args"),
+                             request ? QStringLiteral("Missing permission type")
+                                     : QStringLiteral("Missing settings type"),
+                             call.arguments);
+                return;
+            }
+            const bool microphone = type.toString() == QLatin1String("microphone");
+            if (request) {
+                result.success(m_permissions->accessGranted(microphone ? CaptureKind::microphone
+                                                                       : CaptureKind::camera));
+            } else {
+                m_permissions->openPrivacySettings(microphone
+                                                       ? QStringLiteral("Privacy_Microphone")
+                                                       : QStringLiteral("Privacy_") +
+                                                             QStringLiteral("Camera"));
+                result.success();
+            }
+        });
+}
+
+void MainWindow::applyApplicationIcon(const QString& path) {
+    const QString cleaned = path.trimmed();
+    QImage picture;
+    if (!cleaned.isEmpty()) {
+        QImageReader reader(cleaned);
+        reader.setAutoTransform(true);
+        picture = reader.read();
+    }
+    QIcon icon = picture.isNull() ? m_defaultApplicationIcon
+                                  : QIcon(QPixmap::fromImage(roundedApplicationIcon(picture)));
+    QApplication::setWindowIcon(icon);
+    setWindowIcon(icon);
+}
+
+QImage MainWindow::roundedApplicationIcon(const QImage& source) {
+    const int width = std::max(1, source.width());
+    const int height = std::max(1, source.height());
+    QImage rounded(width, height, QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double radius = applicationIconCornerRadiusRatio * std::min(width, height);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, width, height), radius, radius);
+    painter.setClipPath(clip);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(QRectF(0, 0, width, height), source);
+    painter.end();
+    return rounded;
+}
+
+}  // namespace velmora::host

@@ -1,0 +1,276 @@
+#include "ui/media/audio_attachment_tile.h"
+
+#include "kit/action_button.h"
+#include "kit/diary_theme.h"
+#include "core/localization/app_strings.h"
+#include "ui/widgets/widget_strings.h"
+#include "kit/theme_hub.h"
+#include "core/container/guarded_task.h"
+#include "ui/media/media_icons.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+// The round tinted play/pause button; a spinner while a request runs.
+class AudioPlayButton : public QAbstractButton {
+public:
+    explicit AudioPlayButton(QWidget* parent) : QAbstractButton(parent) {
+        setObjectName(QStringLiteral("audio-play-button"));
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(44, 44);
+        m_spin = new QTimer(this);
+        m_spin->setInterval(80);
+        connect(m_spin, &QTimer::timeout, this, [this] {
+            ++m_step;
+            update();
+        });
+        repaintOnThemeChange(this);
+    }
+
+    void setLook(bool busy, bool playing) {
+        m_busy = busy;
+        m_playing = playing;
+        setEnabled(!busy);
+        if (busy) m_spin->start();
+        else m_spin->stop();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const DiaryTheme& t = ThemeHub::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        qreal fill = isDown() ? 0.24 : underMouse() ? 0.18 : 0.13;
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(t.scheme.primary, fill));
+        p.drawEllipse(box);
+        const QRectF icon(box.center() - QPointF(11, 11), QSizeF(22, 22));
+        if (m_busy) paintActivityIndicator(p, icon, t.scheme.primary, m_step);
+        else paintMediaIcon(p, m_playing ? MediaIcon::pause : MediaIcon::playArrow, icon, t.scheme.primary);
+    }
+
+private:
+    QTimer* m_spin;
+    int m_step = 0;
+    bool m_busy = false;
+    bool m_playing = false;
+};
+
+// A 6 px rounded track filled to the progress.
+class AudioProgressBar : public QWidget {
+public:
+    explicit AudioProgressBar(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("audio-progress-bar"));
+        setFixedHeight(6);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        repaintOnThemeChange(this);
+    }
+    void setValue(qreal value) {
+        if (qFuzzyCompare(1.0 + value, 1.0 + m_value)) return;
+        m_value = value;
+        update();
+    }
+    qreal value() const { return m_value; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const DiaryTheme& t = ThemeHub::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QRectF track(rect());
+        p.setBrush(t.progressTrack.isValid() ? t.progressTrack : withAlpha(t.scheme.primary, 0.16));
+        p.drawRoundedRect(track, 3, 3);
+        if (m_value > 0) {
+            p.setBrush(t.progress.isValid() ? t.progress : t.scheme.primary);
+            p.drawRoundedRect(QRectF(track.left(), track.top(), track.width() * m_value, track.height()), 3, 3);
+        }
+    }
+
+private:
+    qreal m_value = 0;
+};
+
+AudioAttachmentTile::AudioAttachmentTile(DiaryMedia media, std::function<void()> onRemove, QWidget* parent)
+    : QWidget(parent), m_media(std::move(media)), m_onRemove(std::move(onRemove)) {
+    setObjectName(QStringLiteral("audio-attachment-tile-") + m_media.id);
+    const DiaryTheme& t = ThemeHub::current();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    m_playButton = new AudioPlayButton(this);
+    row->addWidget(m_playButton, 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("audio-title"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
+    m_title->setFont(t.text.titleSmall.font());
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("audio-status"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
+    m_status->setFont(t.text.bodySmall.font());
+    texts->addWidget(m_title);
+    texts->addWidget(m_status);
+    row->addLayout(texts, 1);
+
+    if (m_onRemove) {
+        m_removeButton = new ActionButton(QString(), this);
+        m_removeButton->setObjectName(QStringLiteral("audio-remove-button"));
+        m_removeButton->setGlyph(AppGlyph::bin);
+        m_removeButton->setVariant(ActionButtonVariant::plain);
+        m_removeButton->setDanger(true);
+        m_removeButton->setMinHeight(40);
+        m_removeButton->setPadding(QMargins(10, 8, 10, 8));
+        m_removeButton->setOnPressed([this] {
+            auto action = m_onRemove;
+            if (action) action();
+        });
+        row->addWidget(m_removeButton, 0, Qt::AlignVCenter);
+    }
+    column->addLayout(row);
+    m_progressBar = new AudioProgressBar(this);
+    column->addWidget(m_progressBar);
+
+    connect(m_playButton, &QAbstractButton::clicked, this, [this] {
+        if (m_busy) return;
+        launchGuarded(this, togglePlayback());
+    });
+    connect(&ThemeHub::instance(), &ThemeHub::themeChanged, this, [this] {
+        const DiaryTheme& theme = ThemeHub::current();
+        m_title->setFont(theme.text.titleSmall.font());
+        m_status->setFont(theme.text.bodySmall.font());
+        refresh();
+    });
+    refresh();
+}
+
+AudioAttachmentTile::~AudioAttachmentTile() {
+    // No event of the player reaches a tile that is going away.
+    if (m_player) m_player->disconnect(this);
+    m_player.reset();
+}
+
+QString AudioAttachmentTile::formatDuration(qint64 milliseconds) {
+    const qint64 seconds = qMax<qint64>(0, milliseconds) / 1000;
+    return QStringLiteral("%1:%2")
+        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString AudioAttachmentTile::titleText() const {
+    return stringsOf(this).mediaLabel(m_media, QFileInfo(m_media.path).fileName());
+}
+
+QString AudioAttachmentTile::statusText() const {
+    const AppStrings s = stringsOf(this);
+    if (m_error) return s.playbackFailed(*m_error);
+    const QString label = m_media.durationLabel.value_or(QString()).trimmed();
+    const QString progress =
+        m_durationMs == 0 ? label : formatDuration(m_positionMs) + QStringLiteral(" / ") + formatDuration(m_durationMs);
+    auto join = [](const QString& status, const QString& detail) {
+        return detail.isEmpty() ? status : status + QStringLiteral(" - ") + detail;
+    };
+    switch (m_state) {
+    case AudioPlayerState::playing: return join(s.audioPlaying(), progress);
+    case AudioPlayerState::paused: return join(s.audioPaused(), progress);
+    default: return join(s.audioReady(), label.isEmpty() ? progress : label);
+    }
+}
+
+std::optional<qreal> AudioAttachmentTile::progress() const {
+    if (m_durationMs < 1) return std::nullopt;
+    return qBound(0.0, qreal(m_positionMs) / qreal(m_durationMs), 1.0);
+}
+
+AudioPlayer* AudioAttachmentTile::player() {
+    if (m_player) return m_player.get();
+    // Made on the first press: a list shows many tiles that are never played,
+    // and an engine per tile costs threads and a sound device.
+    m_player = createAudioPlayer();
+    connect(m_player.get(), &AudioPlayer::stateChanged, this, [this](AudioPlayerState state) {
+        m_state = state;
+        refresh();
+    });
+    connect(m_player.get(), &AudioPlayer::positionChanged, this, [this](qint64 ms) {
+        m_positionMs = ms;
+        refresh();
+    });
+    connect(m_player.get(), &AudioPlayer::durationChanged, this, [this](qint64 ms) {
+        m_durationMs = ms;
+        refresh();
+    });
+    connect(m_player.get(), &AudioPlayer::completed, this, [this] {
+        m_state = AudioPlayerState::stopped;
+        m_positionMs = 0;
+        refresh();
+    });
+    return m_player.get();
+}
+
+QCoro::Task<void> AudioAttachmentTile::togglePlayback() {
+    if (m_busy) co_return;
+    QPointer<AudioAttachmentTile> self(this);
+    m_busy = true;
+    m_error.reset();
+    refresh();
+    QString failure;
+    try {
+        switch (m_state) {
+        case AudioPlayerState::paused: co_await player()->resume(); break;
+        case AudioPlayerState::playing: co_await player()->pause(); break;
+        case AudioPlayerState::stopped:
+        case AudioPlayerState::completed: co_await player()->play(m_media.path); break;
+        case AudioPlayerState::disposed: break;
+        }
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+        if (failure.isEmpty()) failure = QStringLiteral("unknown error");
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (!self) co_return;
+    if (!failure.isEmpty()) m_error = failure;
+    m_busy = false;
+    refresh();
+}
+
+void AudioAttachmentTile::refresh() {
+    const DiaryTheme& t = ThemeHub::current();
+    m_title->setText(titleText());
+    m_status->setText(statusText());
+    QPalette titlePalette = m_title->palette();
+    titlePalette.setColor(QPalette::WindowText, t.scheme.onSurface);
+    m_title->setPalette(titlePalette);
+    QPalette statusPalette = m_status->palette();
+    statusPalette.setColor(QPalette::WindowText, m_error ? t.scheme.error : t.mutedText());
+    m_status->setPalette(statusPalette);
+    m_playButton->setLook(m_busy, m_state == AudioPlayerState::playing);
+    const auto value = progress();
+    m_progressBar->setVisible(value.has_value());
+    m_progressBar->setValue(value.value_or(0));
+}
+
+void AudioAttachmentTile::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::LanguageChange) refresh();
+}
+
+}  // namespace velmora

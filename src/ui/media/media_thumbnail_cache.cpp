@@ -1,0 +1,250 @@
+#include "ui/media/media_thumbnail_cache.h"
+
+#include <QTimer>
+
+#include "ui/media/video_player.h"
+
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QMetaObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <array>
+#include <cmath>
+
+namespace velmora {
+namespace {
+
+constexpr int kMaxPhotoJobs = 2;
+constexpr int kMaxVideoJobs = 2;
+constexpr int kVideoSettleMs = 200;
+// About 250 thumbnails of 256 px: far more than a screen shows.
+constexpr int kCacheKilobytes = 64 * 1024;
+
+}  // namespace
+
+MediaThumbnailCache& MediaThumbnailCache::shared() {
+    // Owned by the application object: it goes (after its decoders finish)
+    // before the rest of Qt does, never from a static destructor.
+    static QPointer<MediaThumbnailCache> cache;
+    if (!cache) cache = new MediaThumbnailCache(QCoreApplication::instance());
+    return *cache;
+}
+
+MediaThumbnailCache::MediaThumbnailCache(QObject* parent) : QObject(parent), m_done(kCacheKilobytes) {
+    m_pool.setMaxThreadCount(kMaxPhotoJobs);
+    m_pool.setExpiryTimeout(5000);
+}
+
+MediaThumbnailCache::~MediaThumbnailCache() {
+    // Workers post their results to this object: none may outlive it.
+    m_pool.waitForDone();
+}
+
+int MediaThumbnailCache::bucketEdge(int edge) {
+    static constexpr std::array<int, 14> buckets{32, 48, 64, 96, 128, 160, 192, 256, 320, 384, 512, 768, 1024, 1536};
+    for (int b : buckets) {
+        if (edge <= b) return b;
+    }
+    return edge;
+}
+
+QString MediaThumbnailCache::keyOf(Kind kind, const QString& path, int edge) {
+    return QStringLiteral("%1:%2:%3").arg(kind == Kind::photo ? 'p' : 'v').arg(bucketEdge(edge)).arg(path);
+}
+
+std::optional<MediaThumbnail> MediaThumbnailCache::find(Kind kind, const QString& path, int edge) const {
+    if (const MediaThumbnail* hit = m_done.object(keyOf(kind, path, edge))) return *hit;
+    return std::nullopt;
+}
+
+void MediaThumbnailCache::request(Kind kind, const QString& path, int edge, QObject* context, Callback done) {
+    const QString key = keyOf(kind, path, edge);
+    if (const MediaThumbnail* hit = m_done.object(key)) {
+        QMetaObject::invokeMethod(
+            context, [done = std::move(done), thumbnail = *hit] { done(thumbnail); }, Qt::QueuedConnection);
+        return;
+    }
+    auto found = m_jobs.find(key);
+    if (found == m_jobs.end()) {
+        found = m_jobs.insert(key, Job{kind, path, bucketEdge(edge), {}});
+    }
+    found->waiters.push_back({QPointer<QObject>(context), std::move(done)});
+    // Asked again means on screen again: to the front.
+    std::erase(m_queue, key);
+    m_queue.push_front(key);
+    if (kind == Kind::videoFrame) {
+        if (!m_videoSettle) {
+            m_videoSettle = new QTimer(this);
+            m_videoSettle->setSingleShot(true);
+            m_videoSettle->setInterval(kVideoSettleMs);
+            connect(m_videoSettle, &QTimer::timeout, this, [this] {
+                m_videosAllowed = true;
+                schedule();
+            });
+        }
+        m_videosAllowed = false;
+        m_videoSettle->start();
+    }
+    // Started on the next turn of the event loop: the first video starts the
+    // media engine, which must not hold up the frame that asked for it.
+    if (!m_scheduled) {
+        m_scheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_scheduled = false;
+            schedule();
+        });
+    }
+}
+
+void MediaThumbnailCache::clear() { m_done.clear(); }
+
+int MediaThumbnailCache::pendingCount() const { return int(m_jobs.size()); }
+
+bool MediaThumbnailCache::hasLiveWaiter(const Job& job) const {
+    for (const Waiter& w : job.waiters) {
+        if (w.context) return true;
+    }
+    return false;
+}
+
+void MediaThumbnailCache::schedule() {
+    std::deque<QString> later;
+    while (!m_queue.empty()) {
+        const QString key = m_queue.front();
+        m_queue.pop_front();
+        auto found = m_jobs.find(key);
+        if (found == m_jobs.end()) continue;
+        if (!hasLiveWaiter(*found)) {
+            // Every tile that wanted it has gone or moved on.
+            m_jobs.erase(found);
+            continue;
+        }
+        if (found->kind == Kind::photo) {
+            if (m_runningPhotos >= kMaxPhotoJobs) {
+                later.push_back(key);
+                continue;
+            }
+            startPhoto(key);
+        } else {
+            if (m_runningVideos >= kMaxVideoJobs || !m_videosAllowed) {
+                later.push_back(key);
+                continue;
+            }
+            startVideo(key);
+        }
+    }
+    m_queue = std::move(later);
+}
+
+void MediaThumbnailCache::startPhoto(const QString& key) {
+    const Job& job = m_jobs[key];
+    ++m_runningPhotos;
+    m_pool.start([this, key, path = job.path, edge = job.edge] {
+        QString error;
+        QImage image = decodePhoto(path, edge, &error);
+        QMetaObject::invokeMethod(
+            this,
+            [this, key, image = std::move(image), error] {
+                --m_runningPhotos;
+                MediaThumbnail thumbnail;
+                if (!image.isNull()) thumbnail.picture = QPixmap::fromImage(image);
+                else thumbnail.error = error;
+                finish(key, std::move(thumbnail));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+namespace {
+
+QCoro::Task<void> grabFirstFrame(QPointer<MediaThumbnailCache> cache, QString path, int edge,
+                                 std::function<void(QImage, QString)> done) {
+    QImage frame;
+    QString error;
+    {
+        std::unique_ptr<VideoPlayer> player = createVideoPlayer();
+        try {
+            co_await player->open(path);
+            frame = player->currentFrame();
+            if (frame.isNull()) error = QStringLiteral("no video picture");
+        } catch (const std::exception& e) {
+            error = QString::fromStdString(e.what());
+        }
+        // The player is released here, before the picture is even scaled.
+    }
+    if (!cache) co_return;
+    done(frame.isNull() ? QImage() : MediaThumbnailCache::coverSquare(frame, edge), error);
+}
+
+}  // namespace
+
+void MediaThumbnailCache::startVideo(const QString& key) {
+    const Job& job = m_jobs[key];
+    ++m_runningVideos;
+    grabFirstFrame(QPointer<MediaThumbnailCache>(this), job.path, job.edge, [this, key](QImage image, QString error) {
+        --m_runningVideos;
+        MediaThumbnail thumbnail;
+        if (!image.isNull()) thumbnail.picture = QPixmap::fromImage(image);
+        else thumbnail.error = error;
+        finish(key, std::move(thumbnail));
+    });
+}
+
+void MediaThumbnailCache::finish(const QString& key, MediaThumbnail thumbnail) {
+    std::vector<Waiter> waiters;
+    if (auto found = m_jobs.find(key); found != m_jobs.end()) {
+        waiters = std::move(found->waiters);
+        m_jobs.erase(found);
+    }
+    const qint64 bytes = qint64(thumbnail.picture.width()) * thumbnail.picture.height() * 4;
+    m_done.insert(key, new MediaThumbnail(thumbnail), int(bytes / 1024) + 1);
+    for (Waiter& w : waiters) {
+        if (w.context) w.done(thumbnail);
+    }
+    schedule();
+}
+
+QImage MediaThumbnailCache::coverSquare(const QImage& image, int edge) {
+    if (image.isNull() || edge <= 0) return {};
+    QImage scaled = image;
+    const int shortSide = qMin(image.width(), image.height());
+    if (shortSide != edge) {
+        const qreal factor = qreal(edge) / shortSide;
+        scaled = image.scaled(qMax(edge, int(std::ceil(image.width() * factor))),
+                              qMax(edge, int(std::ceil(image.height() * factor))), Qt::IgnoreAspectRatio,
+                              Qt::SmoothTransformation);
+    }
+    const int x = (scaled.width() - edge) / 2;
+    const int y = (scaled.height() - edge) / 2;
+    return scaled.copy(x, y, edge, edge).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage MediaThumbnailCache::decodePhoto(const QString& path, int edge, QString* error) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    // The format is settled before reading; without one there is nothing to decode.
+    if (reader.format().isEmpty()) {
+        if (error) *error = reader.errorString();
+        return {};
+    }
+    const QSize original = reader.size();
+    if (original.isValid() && !original.isEmpty()) {
+        // Cover a square of edge pixels: the shorter side becomes edge (a
+        // square target needs no care for the stored orientation).
+        const qreal factor = qreal(edge) / qMin(original.width(), original.height());
+        if (factor < 1.0) {
+            reader.setScaledSize(QSize(qMax(1, int(std::ceil(original.width() * factor))),
+                                       qMax(1, int(std::ceil(original.height() * factor)))));
+        }
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        if (error) *error = reader.errorString();
+        return {};
+    }
+    return coverSquare(image, edge);
+}
+
+}  // namespace velmora

@@ -1,0 +1,627 @@
+#include "ui/pages/home_page.h"
+
+#include "core/container/app_container.h"
+#include "kit/action_button.h"
+#include "kit/pill.h"
+#include "core/localization/app_strings.h"
+#include "kit/theme_hub.h"
+#include "core/container/guarded_task.h"
+#include "core/controllers/diary_controller.h"
+#include "core/controllers/diary_controller_providers.h"
+#include "core/data/diary_data_providers.h"
+#include "ui/widgets/date_picker_sheet.h"
+#include "ui/widgets/diary_shell.h"
+#include "ui/widgets/entry_list_preview.h"
+#include "ui/widgets/virtual_entry_list.h"
+#include "core/identity/app_display_name_controller.h"
+#include "core/settings/diary_list_visual_media_visibility_controller.h"
+#include "core/settings/settings_providers.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+constexpr int kSidebarWidth = 320;
+constexpr int kSidebarGap = 28;
+constexpr int kMaxRowWidth = 1120;
+
+QLabel* makeLabel(const QString& text, const DiaryTextStyle& style, const QColor& color,
+                  QWidget* parent, bool wrap = true) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(style.font());
+    label->setWordWrap(wrap);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
+}
+
+// A rounded card in the theme's card colours.
+class HomeCardFrame : public QWidget {
+public:
+    explicit HomeCardFrame(QWidget* parent = nullptr) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const DiaryTheme& theme = ThemeHub::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = theme.card.color.isValid() ? theme.card.color : theme.scheme.surface;
+        p.setBrush(fill);
+        p.setPen(QPen(theme.card.border.isValid() ? theme.card.border : theme.divider,
+                      std::max<qreal>(theme.card.borderWidth, 1.0)));
+        const qreal r = theme.card.radius > 0 ? std::min<qreal>(theme.card.radius, 26) : 24;
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
+    }
+};
+
+// A small spinning activity indicator.
+class ActivityIndicator : public QWidget {
+public:
+    explicit ActivityIndicator(QWidget* parent = nullptr) : QWidget(parent) {
+        setFixedSize(36, 36);
+        auto* timer = new QTimer(this);
+        timer->setInterval(80);
+        connect(timer, &QTimer::timeout, this, [this] {
+            m_step = (m_step + 1) % 12;
+            update();
+        });
+        timer->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintActivityIndicator(p, rect(), ThemeHub::current().scheme.primary, m_step);
+    }
+
+private:
+    int m_step = 0;
+};
+
+// An option of the custom filter card: icon, title, two-line subtitle, and a
+// check mark when selected or a chevron otherwise.
+class SidebarFilterOption : public QAbstractButton {
+public:
+    SidebarFilterOption(AppGlyph glyph, QString title, QString subtitle, bool selected, QWidget* parent)
+        : QAbstractButton(parent), m_glyph(glyph), m_title(std::move(title)),
+          m_subtitle(std::move(subtitle)), m_selected(selected) {
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(66);
+    }
+    QSize sizeHint() const override { return {280, 70}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const DiaryTheme& theme = ThemeHub::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = m_selected ? theme.scheme.primary : theme.scheme.onSurface;
+        fill.setAlphaF(m_selected ? 0.12 : (underMouse() ? 0.06 : 0.03));
+        p.setPen(m_selected ? QPen(theme.scheme.primary, 1.2) : QPen(theme.divider, 1.0));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
+        const QColor accent = m_selected ? theme.scheme.primary : theme.scheme.onSurfaceVariant;
+        paintGlyph(p, m_glyph, QRectF(14, height() / 2.0 - 11, 22, 22), accent);
+        const qreal textLeft = 48;
+        const qreal textWidth = width() - textLeft - 40;
+        p.setFont(theme.text.titleSmall.withWeight(700).font());
+        p.setPen(theme.scheme.onSurface);
+        p.drawText(QRectF(textLeft, 10, textWidth, 22), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+        const QFont sub = theme.text.bodySmall.font();
+        p.setFont(sub);
+        p.setPen(theme.mutedText());
+        const QStringList lines = layoutLines(m_subtitle, sub, textWidth, 2);
+        const qreal lh = QFontMetricsF(sub).lineSpacing();
+        for (int i = 0; i < lines.size(); ++i) {
+            p.drawText(QRectF(textLeft, 34 + i * lh, textWidth, lh), Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+        }
+        paintGlyph(p, m_selected ? AppGlyph::check : AppGlyph::chevronRight,
+                   QRectF(width() - 32, height() / 2.0 - 9, 18, 18), accent);
+    }
+
+private:
+    AppGlyph m_glyph;
+    QString m_title;
+    QString m_subtitle;
+    bool m_selected;
+};
+
+// A book drawn above the empty state's title.
+class EmptyStateIcon : public QWidget {
+public:
+    explicit EmptyStateIcon(QWidget* parent) : QWidget(parent) { setFixedSize(56, 56); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const DiaryTheme& theme = ThemeHub::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor bg = theme.scheme.primary;
+        bg.setAlphaF(0.12);
+        p.setPen(Qt::NoPen);
+        p.setBrush(bg);
+        p.drawEllipse(rect());
+        paintGlyph(p, AppGlyph::book, QRectF(14, 14, 28, 28), theme.scheme.primary);
+    }
+};
+
+class EmptyStateCard : public HomeCardFrame {
+public:
+    using HomeCardFrame::HomeCardFrame;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return layout() ? layout()->totalHeightForWidth(w) : 200; }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- HomeList
+
+HomeList::HomeList(const PageContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context) {
+    setObjectName(QStringLiteral("home-list"));
+    m_row = new QWidget(this);
+    m_list = new VirtualEntryList(m_row);
+    m_list->setObjectName(QStringLiteral("home-entry-scroll-view"));
+    m_list->setOpenAction([this](const DiaryEntry& entry) { openEditor(entry); });
+    connect(&ThemeHub::instance(), &ThemeHub::themeChanged, this, [this] { rebuild(); });
+}
+
+QDate HomeList::today() const { return m_fixedToday ? *m_fixedToday : QDate::currentDate(); }
+
+void HomeList::setEntries(const QList<DiaryEntry>& entries) {
+    m_entries = entries;
+    rebuild();
+}
+
+void HomeList::setShowVisualMedia(bool show) {
+    if (m_showVisualMedia == show) return;
+    m_showVisualMedia = show;
+    m_list->setShowVisualMedia(show);
+}
+
+void HomeList::setFilter(const CalendarFilter& filter) {
+    m_filter = filter;
+    m_list->scrollToY(0);
+    rebuild();
+}
+
+void HomeList::openEditor(const DiaryEntry& entry) {
+    if (!m_context.router) return;
+    launchGuarded(this, [](QPointer<AppRouter> router, DiaryEntry entry) -> QCoro::Task<void> {
+        if (!router) co_return;
+        // Named first: GCC 12 destroys temporaries of a co_await expression twice.
+        auto push = router->push(QStringLiteral("/editor"), std::any(entry));
+        co_await std::move(push);
+    }(m_context.router, entry));
+}
+
+QCoro::Task<void> HomeList::pickDay() {
+    QPointer<HomeList> self(this);
+    const QDate now = today();
+    const SelectableDateBounds bounds = resolveSelectableBounds(m_entries, now);
+    const QDate initial = initialPickerDay(m_filter, m_entries, now, bounds);
+    const std::optional<QDate> picked = co_await showDayPickerSheet(this, bounds, initial);
+    if (!self || !picked) co_return;
+    setFilter(CalendarFilter::forDay(*picked));
+}
+
+QCoro::Task<void> HomeList::pickRange() {
+    QPointer<HomeList> self(this);
+    const QDate now = today();
+    const SelectableDateBounds bounds = resolveSelectableBounds(m_entries, now);
+    const DateRange initial = initialPickerRange(m_filter, m_entries, now, bounds);
+    const std::optional<DateRange> picked = co_await showRangePickerSheet(this, bounds, initial);
+    if (!self || !picked) co_return;
+    setFilter(CalendarFilter::forRange(picked->start, picked->end));
+}
+
+void HomeList::resizeEvent(QResizeEvent*) {
+    const bool wide = width() > wideAbove;
+    if (wide != m_wide || !m_layoutBuilt) {
+        m_wide = wide;
+        rebuild();
+        return;
+    }
+    rebuildLayout();
+}
+
+void HomeList::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) rebuild();
+    QWidget::changeEvent(event);
+}
+
+void HomeList::rebuild() {
+    m_wide = width() > wideAbove;
+    m_layoutBuilt = true;
+    const QList<DiaryEntry> filtered = filteredEntries();
+    const bool windowWide = window()->width() >= 720;
+    m_list->setGap(windowWide ? 18 : 16);
+    if (m_wide) {
+        m_list->setHeader(buildSectionHeader(false));
+        if (!m_sidebar) {
+            m_sidebar = new QScrollArea(m_row);
+            m_sidebar->setObjectName(QStringLiteral("home-right-sidebar"));
+            m_sidebar->setWidgetResizable(true);
+            m_sidebar->setFrameShape(QFrame::NoFrame);
+            m_sidebar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m_sidebar->viewport()->setAutoFillBackground(false);
+            m_sidebar->setAutoFillBackground(false);
+        }
+        m_sidebar->setWidget(buildSidebar());
+        m_sidebar->widget()->setAutoFillBackground(false);
+        m_sidebar->show();
+    } else {
+        if (m_sidebar) m_sidebar->deleteLater();
+        m_sidebar = nullptr;
+        m_list->setHeader(buildNarrowHeader());
+    }
+    m_list->setEmptyWidget(filtered.isEmpty() ? buildEmptyState() : nullptr);
+    m_list->setEntries(filtered);
+    m_list->setProperty("panelKey", QStringLiteral("home-entry-list-panel"));
+    rebuildLayout();
+}
+
+void HomeList::rebuildLayout() {
+    m_row->setGeometry(rect());
+    if (m_wide) {
+        const int rowWidth = std::min(width(), kMaxRowWidth);
+        const int x = (width() - rowWidth) / 2;
+        const int listWidth = rowWidth - kSidebarGap - kSidebarWidth;
+        m_list->setGeometry(x, 0, listWidth, height());
+        if (m_sidebar) m_sidebar->setGeometry(x + listWidth + kSidebarGap, 0, kSidebarWidth, height());
+    } else {
+        m_list->setGeometry(rect());
+    }
+}
+
+QWidget* HomeList::buildSectionHeader(bool withCount) {
+    const AppStrings s = AppStrings::current();
+    const DiaryTheme& theme = ThemeHub::current();
+    const QString title = m_filter.sectionTitle(s);
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("home-entry-list-panel"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(2, 0, 2, 0);
+    if (!title.isEmpty()) {
+        DiaryTextStyle style = theme.text.headlineMedium;
+        style.size = window()->width() >= 720 ? 28 : 26;
+        style.weight = 800;
+        auto* label = makeLabel(title, style, theme.scheme.onSurface, header);
+        label->setObjectName(QStringLiteral("home-section-title"));
+        row->addWidget(label, 1);
+    } else {
+        row->addStretch(1);
+    }
+    if (withCount) {
+        auto* pill = new Pill(s.entryCountLabel(int(filteredEntries().size())), header);
+        pill->setObjectName(QStringLiteral("home-entry-count-pill"));
+        pill->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(pill, 0, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (title.isEmpty() && !withCount) header->setFixedHeight(0);
+    return header;
+}
+
+QWidget* HomeList::buildNarrowHeader() {
+    const AppStrings s = AppStrings::current();
+    const DiaryTheme& theme = ThemeHub::current();
+    const QDate now = today();
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(18);
+
+    auto* card = new HomeCardFrame(column);
+    card->setObjectName(QStringLiteral("home-calendar-filter-panel"));
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(20, 18, 20, 18);
+    cardLayout->setSpacing(8);
+    DiaryTextStyle big = theme.text.headlineMedium;
+    big.weight = 800;
+    auto* selection = makeLabel(m_filter.selectionLabel(s, now), big, theme.scheme.onSurface, card);
+    selection->setObjectName(QStringLiteral("home-selection-label"));
+    cardLayout->addWidget(selection);
+    cardLayout->addWidget(makeLabel(s.matchedEntryCountLabel(int(filteredEntries().size())),
+                                    theme.text.bodyMedium, theme.mutedText(), card));
+    auto* pillRow = new QHBoxLayout;
+    pillRow->setSpacing(8);
+    struct FilterPill {
+        QString key;
+        QString text;
+        AppGlyph glyph;
+        bool selected;
+        std::function<void()> action;
+    };
+    const std::vector<FilterPill> pills = {
+        {QStringLiteral("home-filter-all"), s.viewAll(), AppGlyph::grid,
+         m_filter.mode == CalendarFilterMode::all, [this] { clearFilter(); }},
+        {QStringLiteral("home-filter-day"), s.pickDate(), AppGlyph::calendarDay,
+         m_filter.mode == CalendarFilterMode::day,
+         [this] { launchGuarded(this, pickDay()); }},
+        {QStringLiteral("home-filter-range"), s.pickDateRange(), AppGlyph::calendar,
+         m_filter.mode == CalendarFilterMode::range,
+         [this] { launchGuarded(this, pickRange()); }},
+    };
+    for (const auto& each : pills) {
+        auto* pill = new Pill(each.text, card);
+        pill->setObjectName(each.key);
+        pill->setGlyph(each.glyph);
+        pill->setSelected(each.selected);
+        pill->setCursor(Qt::PointingHandCursor);
+        pill->setOnPressed(each.action);
+        pillRow->addWidget(pill);
+    }
+    pillRow->addStretch(1);
+    cardLayout->addLayout(pillRow);
+    layout->addWidget(card);
+    layout->addWidget(buildSectionHeader(true));
+
+    struct Column : QWidget {
+        bool hasHeightForWidth() const override { return true; }
+        int heightForWidth(int w) const override { return layout()->totalHeightForWidth(w); }
+    };
+    auto* wrapper = new Column;
+    auto* wl = new QVBoxLayout(wrapper);
+    wl->setContentsMargins(0, 0, 0, 0);
+    wl->addWidget(column);
+    return wrapper;
+}
+
+QWidget* HomeList::buildSidebar() {
+    const AppStrings s = AppStrings::current();
+    const DiaryTheme& theme = ThemeHub::current();
+    const QDate now = today();
+    const int matched = int(filteredEntries().size());
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 4, 96);
+    layout->setSpacing(18);
+
+    // Overview.
+    auto* overview = new HomeCardFrame(panel);
+    overview->setObjectName(QStringLiteral("home-overview-card"));
+    auto* ol = new QVBoxLayout(overview);
+    ol->setContentsMargins(20, 18, 20, 20);
+    ol->setSpacing(10);
+    ol->addWidget(makeLabel(s.browseOverviewTitle(), theme.text.titleMedium.withWeight(800),
+                            theme.scheme.onSurface, overview));
+    auto* status = new Pill(m_filter.modeLabel(s), overview);
+    status->setObjectName(QStringLiteral("home-mode-chip"));
+    status->setGlyph(m_filter.mode == CalendarFilterMode::all   ? AppGlyph::grid
+                     : m_filter.mode == CalendarFilterMode::day ? AppGlyph::calendarDay
+                                                                : AppGlyph::calendar);
+    status->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ol->addWidget(status, 0, Qt::AlignLeft);
+    DiaryTextStyle big = theme.text.headlineMedium;
+    big.weight = 800;
+    auto* selection = makeLabel(m_filter.selectionLabel(s, now), big, theme.scheme.onSurface, overview);
+    selection->setObjectName(QStringLiteral("home-selection-label"));
+    ol->addWidget(selection);
+    ol->addWidget(makeLabel(s.currentScopeTitle(), theme.text.bodySmall, theme.mutedText(), overview));
+
+    auto* metrics = new HomeCardFrame(overview);
+    auto* ml = new QHBoxLayout(metrics);
+    ml->setContentsMargins(14, 12, 14, 12);
+    ml->setSpacing(12);
+    auto metricTile = [&](const QString& title, int value, const QString& key, bool highlight) {
+        auto* tile = new QWidget(metrics);
+        tile->setObjectName(key);
+        tile->setProperty("count", value);
+        auto* tl = new QVBoxLayout(tile);
+        tl->setContentsMargins(0, 0, 0, 0);
+        tl->setSpacing(2);
+        tl->addWidget(makeLabel(title, theme.text.labelMedium, theme.mutedText(), tile));
+        DiaryTextStyle number = theme.text.headlineMedium;
+        number.weight = 800;
+        auto* valueLabel = makeLabel(QString::number(value), number,
+                                     highlight ? theme.scheme.primary : theme.scheme.onSurface, tile);
+        valueLabel->setObjectName(key + QStringLiteral("-value"));
+        tl->addWidget(valueLabel);
+        return tile;
+    };
+    ml->addWidget(metricTile(s.totalEntriesTitle(), int(m_entries.size()),
+                             QStringLiteral("home-entry-count-pill"), false), 1);
+    auto* rule = new QFrame(metrics);
+    rule->setFrameShape(QFrame::VLine);
+    rule->setFixedWidth(1);
+    rule->setStyleSheet(QStringLiteral("color: %1; background: %1;").arg(theme.divider.name(QColor::HexArgb)));
+    ml->addWidget(rule);
+    ml->addWidget(metricTile(s.matchedEntriesTitle(), matched, QStringLiteral("home-match-count-pill"), true), 1);
+    ol->addWidget(metrics);
+
+    ol->addWidget(makeLabel(s.quickFiltersTitle(), theme.text.labelLarge.withWeight(700),
+                            theme.scheme.onSurface, overview));
+    const CalendarQuickPreset preset = activePreset();
+    struct QuickChip {
+        QString key;
+        QString text;
+        AppGlyph glyph;
+        bool selected;
+        std::function<void()> action;
+    };
+    const std::vector<QuickChip> chips = {
+        {QStringLiteral("home-quick-filter-all"), s.viewAll(), AppGlyph::grid,
+         m_filter.mode == CalendarFilterMode::all, [this] { clearFilter(); }},
+        {QStringLiteral("home-quick-filter-today"), s.today(), AppGlyph::calendarDay,
+         preset == CalendarQuickPreset::today, [this] { selectToday(); }},
+        {QStringLiteral("home-quick-filter-last-7-days"), s.last7Days(), AppGlyph::calendar,
+         preset == CalendarQuickPreset::last7Days, [this] { selectLast7Days(); }},
+        {QStringLiteral("home-quick-filter-this-month"), s.thisMonth(), AppGlyph::calendar,
+         preset == CalendarQuickPreset::thisMonth, [this] { selectThisMonth(); }},
+    };
+    auto* chipGrid = new QGridLayout;
+    chipGrid->setSpacing(8);
+    for (int i = 0; i < int(chips.size()); ++i) {
+        auto* chip = new Pill(chips[i].text, overview);
+        chip->setObjectName(chips[i].key);
+        chip->setGlyph(chips[i].glyph);
+        chip->setSelected(chips[i].selected);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setOnPressed(chips[i].action);
+        chipGrid->addWidget(chip, i / 2, i % 2, Qt::AlignLeft);
+    }
+    ol->addLayout(chipGrid);
+    layout->addWidget(overview);
+
+    // Custom filters.
+    auto* custom = new HomeCardFrame(panel);
+    custom->setObjectName(QStringLiteral("home-calendar-filter-panel"));
+    auto* cl = new QVBoxLayout(custom);
+    cl->setContentsMargins(18, 18, 18, 18);
+    cl->setSpacing(10);
+    cl->addWidget(makeLabel(s.customFiltersTitle(), theme.text.labelLarge.withWeight(700),
+                            theme.scheme.onSurface, custom));
+    const bool day = m_filter.mode == CalendarFilterMode::day;
+    const bool range = m_filter.mode == CalendarFilterMode::range;
+    auto* dayOption = new SidebarFilterOption(
+        AppGlyph::calendarDay, day ? s.changeDate() : s.pickDate(),
+        day ? m_filter.selectionLabel(s, now) : s.singleDateFilter(), day, custom);
+    dayOption->setObjectName(QStringLiteral("home-filter-day-option"));
+    connect(dayOption, &QAbstractButton::clicked, this, [this] { launchGuarded(this, pickDay()); });
+    auto* rangeOption = new SidebarFilterOption(
+        AppGlyph::calendar, range ? s.changeDateRange() : s.pickDateRange(),
+        range ? m_filter.selectionLabel(s, now) : s.rangeFilter(), range, custom);
+    rangeOption->setObjectName(QStringLiteral("home-filter-range-option"));
+    connect(rangeOption, &QAbstractButton::clicked, this, [this] { launchGuarded(this, pickRange()); });
+    cl->addWidget(dayOption);
+    cl->addWidget(rangeOption);
+    layout->addWidget(custom);
+    layout->addStretch(1);
+    return panel;
+}
+
+QWidget* HomeList::buildEmptyState() {
+    const AppStrings s = AppStrings::current();
+    const DiaryTheme& theme = ThemeHub::current();
+    const bool filteredOut = !m_entries.isEmpty();
+    auto* card = new EmptyStateCard;
+    card->setObjectName(QStringLiteral("home-empty-state"));
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(28, 30, 28, 30);
+    layout->setSpacing(12);
+    layout->addWidget(new EmptyStateIcon(card), 0, Qt::AlignHCenter);
+    auto* title = makeLabel(filteredOut ? m_filter.emptyStateTitle(s) : s.noEntriesYet(),
+                            theme.text.titleLarge.withWeight(800), theme.scheme.onSurface, card);
+    title->setAlignment(Qt::AlignCenter);
+    title->setObjectName(QStringLiteral("home-empty-title"));
+    layout->addWidget(title);
+    auto* hint = makeLabel(filteredOut ? s.calendarFilterEmptyHint() : s.firstEntryPrompt(),
+                           theme.text.bodyMedium, theme.mutedText(), card);
+    hint->setAlignment(Qt::AlignCenter);
+    layout->addWidget(hint);
+    auto* button = new ActionButton(filteredOut ? s.clearDateFilter() : s.newEntry(), card);
+    button->setObjectName(filteredOut ? QStringLiteral("home-empty-clear-filter")
+                                      : QStringLiteral("home-empty-new-entry"));
+    button->setGlyph(filteredOut ? AppGlyph::close : AppGlyph::plus);
+    button->setVariant(ActionButtonVariant::tinted);
+    if (filteredOut) {
+        button->setOnPressed([this] { clearFilter(); });
+    } else {
+        button->setOnPressed([this] {
+            // Through the shell, so a navigation guard still gets its say.
+            for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+                if (auto* shell = qobject_cast<DiaryShell*>(w)) {
+                    shell->requestNavigation(QStringLiteral("/editor"));
+                    return;
+                }
+            }
+            if (m_context.router) m_context.router->go(QStringLiteral("/editor"));
+        });
+    }
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    return card;
+}
+
+// ---------------------------------------------------------------- HomePage
+
+HomePage::HomePage(const PageContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context) {
+    setObjectName(QStringLiteral("home-page"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_shell = new DiaryShell(context, this);
+    m_shell->setShowTitleBar(false);
+    layout->addWidget(m_shell);
+
+    m_body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_spinner = new ActivityIndicator(m_body);
+    m_message = new QLabel(m_body);
+    m_message->setObjectName(QStringLiteral("home-load-error"));
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_list = new HomeList(context, m_body);
+    bodyLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    bodyLayout->addWidget(m_message, 1);
+    bodyLayout->addWidget(m_list, 1);
+    m_shell->setBody(m_body);
+
+    auto* newEntry = new ActionButton;
+    newEntry->setLabelSource([] { return AppStrings::current().newEntry(); });
+    newEntry->setObjectName(QStringLiteral("home-new-entry-button"));
+    newEntry->setGlyph(AppGlyph::plus);
+    newEntry->setMinHeight(54);
+    newEntry->setOnPressed([this] { m_shell->requestNavigation(QStringLiteral("/editor")); });
+    m_shell->setPrimaryAction(newEntry);
+
+    if (AppContainer* c = m_context.container) {
+        c->observe(diaryControllerProvider, this, [this] { refresh(); });
+        c->observe(appDisplayNameControllerProvider, this, [this] { refreshTitle(); });
+        c->observe(diaryListVisualMediaVisibilityControllerProvider, this, [this] { refresh(); });
+    }
+    refresh();
+    refreshTitle();
+}
+
+void HomePage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        refresh();
+        refreshTitle();
+    }
+    QWidget::changeEvent(event);
+}
+
+void HomePage::refreshTitle() {
+    if (!m_context.container) return;
+    auto controller = m_context.container->read(appDisplayNameControllerProvider);
+    m_shell->setTitle(resolveAppDisplayName(controller->state(), AppStrings::current()));
+}
+
+void HomePage::refresh() {
+    if (!m_context.container) return;
+    auto controller = m_context.container->read(diaryControllerProvider);
+    auto visibility = m_context.container->read(diaryListVisualMediaVisibilityControllerProvider);
+    const auto& vis = visibility->state();
+    // Loading or failed counts as shown.
+    m_list->setShowVisualMedia(vis.hasValue() ? vis.value() : true);
+
+    const auto& state = controller->state();
+    m_spinner->setVisible(state.isLoading());
+    m_message->setVisible(state.hasError());
+    m_list->setVisible(state.hasValue());
+    if (state.hasError()) {
+        const DiaryTheme& theme = ThemeHub::current();
+        m_message->setText(AppStrings::current().failedToLoadEntries(state.errorMessage()));
+        m_message->setFont(theme.text.bodyLarge.font());
+        QPalette pal = m_message->palette();
+        pal.setColor(QPalette::WindowText, theme.scheme.error);
+        m_message->setPalette(pal);
+    }
+    if (state.hasValue()) m_list->setEntries(state.value());
+}
+
+QWidget* createHomePage(const PageContext& context) { return new HomePage(context); }
+
+}  // namespace velmora

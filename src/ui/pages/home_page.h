@@ -1,0 +1,104 @@
+#pragma once
+
+#include "kit/app_router.h"
+#include "core/domain/diary_entry.h"
+#include "ui/models/home_filter.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QScrollArea;
+
+namespace velmora {
+
+class DiaryShell;
+class VirtualEntryList;
+class Pill;
+
+// The list of active entries with its day filter: side panel on wide windows,
+// filter card above the list on narrow ones.
+class HomeList : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int wideAbove = 960;
+
+    HomeList(const PageContext& context, QWidget* parent = nullptr);
+    void setEntries(const QList<DiaryEntry>& entries);
+    void setShowVisualMedia(bool show);
+
+    // Today is read from the clock unless a test fixes it.
+    void setTodayForTesting(QDate today) { m_fixedToday = today; }
+    QDate today() const;
+
+    const CalendarFilter& filter() const { return m_filter; }
+    void setFilter(const CalendarFilter& filter);
+    QList<DiaryEntry> filteredEntries() const { return m_filter.apply(m_entries); }
+    CalendarQuickPreset activePreset() const { return m_filter.activePreset(today()); }
+    SelectableDateBounds selectableBounds() const {
+        return resolveSelectableBounds(m_entries, today());
+    }
+    bool isWideLayout() const { return m_wide; }
+    VirtualEntryList* list() const { return m_list; }
+
+    void clearFilter() { setFilter(CalendarFilter::all()); }
+    void selectToday() { setFilter(CalendarFilter::today(today())); }
+    void selectLast7Days() { setFilter(CalendarFilter::last7Days(today())); }
+    void selectThisMonth() { setFilter(CalendarFilter::thisMonth(today())); }
+    QCoro::Task<void> pickDay();
+    QCoro::Task<void> pickRange();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    void rebuildLayout();
+    QWidget* buildSidebar();
+    QWidget* buildNarrowHeader();
+    QWidget* buildSectionHeader(bool withCount);
+    QWidget* buildEmptyState();
+    void openEditor(const DiaryEntry& entry);
+
+    PageContext m_context;
+    QList<DiaryEntry> m_entries;
+    CalendarFilter m_filter;
+    std::optional<QDate> m_fixedToday;
+    bool m_wide = false;
+    bool m_layoutBuilt = false;
+    bool m_showVisualMedia = true;
+    VirtualEntryList* m_list = nullptr;
+    QPointer<QScrollArea> m_sidebar;
+    QWidget* m_row = nullptr;
+};
+
+// The first screen: the shell with the entry list, or its loading and error
+// states, and the floating New Entry button.
+class HomePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit HomePage(const PageContext& context, QWidget* parent = nullptr);
+    HomeList* homeList() const { return m_list; }
+    DiaryShell* shell() const { return m_shell; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+    void refreshTitle();
+
+    PageContext m_context;
+    DiaryShell* m_shell;
+    QWidget* m_body;
+    QLabel* m_message;
+    QWidget* m_spinner;
+    HomeList* m_list = nullptr;
+};
+
+QWidget* createHomePage(const PageContext& context);
+
+}  // namespace velmora

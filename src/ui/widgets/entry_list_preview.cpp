@@ -1,0 +1,562 @@
+#include "ui/widgets/entry_list_preview.h"
+
+#include "kit/pill.h"
+#include "core/localization/app_strings.h"
+#include "kit/theme_hub.h"
+#include "ui/media/audio_attachment_tile.h"
+#include "ui/media/visual_media_tile.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+constexpr qreal kGap = 14;           // between the blocks of the preview
+constexpr qreal kStripSpacing = 8;   // between thumbnails
+constexpr qreal kFlowSpacing = 8;    // between pills
+constexpr qreal kExcerptLineHeight = 1.58;
+
+QFont titleFont() {
+    DiaryTextStyle style = ThemeHub::current().text.titleLarge;
+    style.size = 22;
+    style.weight = 700;
+    return style.font();
+}
+
+QFont dateFont() { return ThemeHub::current().text.labelMedium.font(); }
+
+DiaryTextStyle excerptStyle() {
+    DiaryTextStyle style = ThemeHub::current().text.bodyMedium;
+    style.lineHeight = kExcerptLineHeight;
+    return style;
+}
+
+qreal excerptLineHeight() {
+    const DiaryTextStyle style = excerptStyle();
+    return (style.size > 0 ? style.size : 14) * kExcerptLineHeight;
+}
+
+// Places items left to right, wrapping; gives their rectangles and the height.
+qreal flow(const QList<QSize>& sizes, qreal width, qreal top, QList<QRect>* rects) {
+    qreal x = 0, y = top, rowHeight = 0;
+    for (const QSize& size : sizes) {
+        const qreal w = std::min<qreal>(size.width(), width);
+        if (x > 0 && x + w > width) {
+            x = 0;
+            y += rowHeight + kFlowSpacing;
+            rowHeight = 0;
+        }
+        if (rects) rects->append(QRect(int(x), int(y), int(w), size.height()));
+        x += w + kFlowSpacing;
+        rowHeight = std::max<qreal>(rowHeight, size.height());
+    }
+    return sizes.isEmpty() ? 0 : (y - top) + rowHeight;
+}
+
+// Fixed-size widgets without a layout report no size hint: their size is the hint.
+QSize hintOf(QWidget* child) {
+    const QSize hint = child->sizeHint();
+    return hint.isValid() ? hint : child->minimumSize().expandedTo(QSize(1, 1));
+}
+
+int childHeight(QWidget* child, int width) {
+    if (!child) return 0;
+    return child->hasHeightForWidth() ? child->heightForWidth(width) : hintOf(child).height();
+}
+
+QString displayTitle(const DiaryEntry& entry) {
+    const QString title = entry.title.trimmed();
+    return title.isEmpty() ? AppStrings::current().untitledEntry() : entry.title;
+}
+
+}  // namespace
+
+MediaStripMetrics resolveMediaStripMetrics(bool stacked, int count,
+                                           std::optional<qreal> availableWidth) {
+    if (count < 1) return {0, 128, kStripSpacing};
+    const qreal gaps = (count - 1) * kStripSpacing;
+    qreal tile = 128;
+    qreal width = count * tile + gaps;
+    if (stacked) {
+        const qreal start = availableWidth && std::isfinite(*availableWidth) ? *availableWidth : width;
+        tile = std::clamp((start - gaps) / count, 96.0, 128.0);
+        width = count * tile + gaps;
+    }
+    return {width, tile, kStripSpacing};
+}
+
+int resolveContentMaxLines(qreal fontSize, qreal lineHeightFactor, qreal tileSize) {
+    const qreal lineHeight = (fontSize > 0 ? fontSize : 14) * (lineHeightFactor > 0 ? lineHeightFactor : 1.4);
+    if (lineHeight <= 0) return 4;
+    return std::clamp(int(std::floor(tileSize / lineHeight)), 3, 10);
+}
+
+QStringList layoutLines(const QString& text, const QFont& font, qreal width, int maxLines) {
+    QStringList lines;
+    if (text.isEmpty() || width <= 0 || maxLines <= 0) return lines;
+    QString flat = text;
+    flat.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    // Paragraph breaks stay line breaks, as in the editor.
+    const QStringList paragraphs = flat.split(QLatin1Char('\n'));
+    const QFontMetricsF metrics(font);
+    for (int p = 0; p < paragraphs.size() && lines.size() < maxLines; ++p) {
+        QTextLayout layout(paragraphs[p], font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int consumed = 0;
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(width);
+            if (lines.size() == maxLines) break;
+            lines << paragraphs[p].mid(line.textStart(), line.textLength()).trimmed();
+            consumed = line.textStart() + line.textLength();
+        }
+        layout.endLayout();
+        const bool moreInParagraph = consumed < paragraphs[p].size();
+        const bool moreParagraphs = p + 1 < paragraphs.size();
+        if (lines.size() == maxLines && (moreInParagraph || moreParagraphs)) {
+            QString last = lines.last();
+            if (moreInParagraph) last += paragraphs[p].mid(consumed);
+            lines.last() = metrics.elidedText(last + QStringLiteral("…"), Qt::ElideRight, width);
+            if (!lines.last().endsWith(QStringLiteral("…"))) {
+                lines.last() = metrics.elidedText(last + QStringLiteral(" …………"), Qt::ElideRight, width);
+            }
+            break;
+        }
+    }
+    return lines;
+}
+
+// The mood emoji at size 28.
+class EmojiLabel : public QWidget {
+public:
+    EmojiLabel() {
+        setFixedSize(40, 40);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setEmoji(const QString& emoji) {
+        m_emoji = emoji;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QFont f = font();
+        f.setPixelSize(28);
+        p.setFont(f);
+        p.drawText(rect(), Qt::AlignCenter, m_emoji);
+    }
+
+private:
+    QString m_emoji;
+};
+
+struct EntryListPreview::Layout {
+    int height = 0;
+    QRect leading, trailing;
+    QRectF title;
+    QStringList titleLines;
+    qreal titleLineHeight = 0;
+    QRectF date;
+    QRect strip;
+    QList<QRect> tiles;
+    QRectF excerpt;
+    QStringList excerptLines;
+    QList<QRect> tags;
+    QList<QRect> footer;
+    QList<QRect> audio;
+};
+
+EntryListPreview::~EntryListPreview() = default;
+
+EntryListPreview::EntryListPreview(QWidget* parent)
+    : QWidget(parent), m_strip(new QWidget(this)), m_stripRow(new QWidget(m_strip)) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_strip->hide();
+    m_strip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    repaintOnThemeChange(this);
+}
+
+void EntryListPreview::setEntry(const DiaryEntry& entry) {
+    m_entry = entry;
+    setObjectName(QStringLiteral("entry-preview-") + entry.id);
+    rebuildChildren();
+}
+
+void EntryListPreview::setShowVisualMedia(bool show) {
+    if (m_showVisualMedia == show) return;
+    m_showVisualMedia = show;
+    rebuildChildren();
+}
+
+void EntryListPreview::setLeading(QWidget* leading) {
+    invalidateLayout();
+    if (m_leading == leading) {
+        relayout();
+        return;
+    }
+    if (m_leading) m_leading->deleteLater();
+    m_leading = leading;
+    if (leading) {
+        leading->setParent(this);
+        leading->show();
+    }
+    relayout();
+}
+
+void EntryListPreview::setTrailing(QWidget* trailing) {
+    invalidateLayout();
+    if (m_trailing == trailing) {
+        relayout();
+        return;
+    }
+    if (m_trailing) m_trailing->deleteLater();
+    m_trailing = trailing;
+    if (trailing) {
+        trailing->setParent(this);
+        trailing->show();
+    }
+    relayout();
+}
+
+void EntryListPreview::setFooter(const QList<QWidget*>& footer) {
+    invalidateLayout();
+    for (auto& w : m_footer) {
+        if (w) w->deleteLater();
+    }
+    m_footer.clear();
+    for (QWidget* w : footer) {
+        w->setParent(this);
+        w->show();
+        m_footer.append(w);
+    }
+    relayout();
+}
+
+QList<EntryListPreview::PlannedThumbnail> EntryListPreview::planThumbnails(const DiaryEntry& entry,
+                                                                          bool showVisualMedia) {
+    QList<PlannedThumbnail> plan;
+    if (!showVisualMedia) return plan;
+    for (const DiaryMedia& media : entry.media) {
+        if (media.type == MediaType::image) {
+            plan.append({QStringLiteral("entry-compact-image-") + media.id, media, false});
+            break;
+        }
+    }
+    for (const DiaryMedia& media : entry.media) {
+        if (media.type == MediaType::video) {
+            plan.append({QStringLiteral("entry-compact-video-") + media.id, media, true});
+            break;
+        }
+    }
+    return plan;
+}
+
+void EntryListPreview::rebuildChildren() {
+    invalidateLayout();
+    // Thumbnails are recycled where the count stays the same.
+    const auto plan = planThumbnails(m_entry, m_showVisualMedia);
+    while (m_tiles.size() > plan.size()) delete m_tiles.takeLast();
+    for (int i = 0; i < plan.size(); ++i) {
+        const auto style = plan[i].dayTimestamp ? VideoTimestampStyle::day : VideoTimestampStyle::dateTime;
+        if (i < m_tiles.size() && m_tiles[i]->property("mediaType").toInt() == int(plan[i].media.type)) {
+            m_tiles[i]->setMedia(plan[i].media);
+        } else {
+            // The timestamp style follows the media type, so another type needs another tile.
+            if (i < m_tiles.size()) delete m_tiles[i];
+            auto* tile = new VisualMediaTile(plan[i].media, style, MediaTileDensity::compact, false, m_stripRow);
+            tile->setProperty("mediaType", int(plan[i].media.type));
+            tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+            if (i < m_tiles.size()) {
+                m_tiles[i] = tile;
+            } else {
+                m_tiles.append(tile);
+            }
+        }
+        m_tiles[i]->setObjectName(plan[i].key);
+        m_tiles[i]->show();
+    }
+    m_strip->setObjectName(QStringLiteral("entry-media-strip-") + m_entry.id);
+    m_stripRow->setObjectName(QStringLiteral("entry-media-row-") + m_entry.id);
+    m_strip->setVisible(!plan.isEmpty());
+
+    qDeleteAll(m_tagPills);
+    m_tagPills.clear();
+    for (const QString& tag : m_entry.tags) {
+        auto* pill = new Pill(tag, this);
+        pill->setAttribute(Qt::WA_TransparentForMouseEvents);
+        pill->show();
+        m_tagPills.append(pill);
+    }
+
+    qDeleteAll(m_audio);
+    m_audio.clear();
+    for (const DiaryMedia& media : m_entry.media) {
+        if (media.type != MediaType::audio) continue;
+        auto* tile = new AudioAttachmentTile(media, {}, this);
+        tile->show();
+        m_audio.append(tile);
+    }
+    updateGeometry();
+    relayout();
+    update();
+}
+
+void EntryListPreview::invalidateLayout() {
+    m_layout.reset();
+    m_layoutWidth = -1;
+}
+
+const EntryListPreview::Layout& EntryListPreview::computeLayout(int width) const {
+    if (m_layout && m_layoutWidth == width) return *m_layout;
+    m_layout = std::make_unique<Layout>();
+    m_layoutWidth = width;
+    Layout& l = *m_layout;
+    const qreal w = std::max(1, width);
+    // Header: leading, title with date, trailing.
+    qreal x = 0;
+    qreal headerHeight = 0;
+    if (m_leading) {
+        const QSize s = hintOf(m_leading);
+        l.leading = QRect(0, 0, s.width(), s.height());
+        x = s.width() + 12;
+        headerHeight = s.height();
+    }
+    qreal right = w;
+    if (m_trailing) {
+        const int tw = std::min<int>(hintOf(m_trailing).width(), int(w * 0.45));
+        const int th = childHeight(m_trailing, tw);
+        l.trailing = QRect(int(w - tw), 0, tw, th);
+        right = w - tw - 10;
+        headerHeight = std::max<qreal>(headerHeight, th);
+    }
+    const QFont tf = titleFont();
+    const QFontMetricsF tm(tf);
+    l.titleLineHeight = tm.lineSpacing();
+    l.titleLines = layoutLines(displayTitle(m_entry), tf, right - x, 2);
+    l.title = QRectF(x, 0, right - x, l.titleLines.size() * l.titleLineHeight);
+    const QFontMetricsF dm(dateFont());
+    l.date = QRectF(x, l.title.bottom() + 4, right - x, dm.height());
+    headerHeight = std::max(headerHeight, l.date.bottom());
+    qreal y = headerHeight;
+
+    // Thumbnails and excerpt.
+    const QString content = m_entry.content.trimmed();
+    const DiaryTextStyle exStyle = excerptStyle();
+    QFont exFont = exStyle.font();
+    const qreal exLine = excerptLineHeight();
+    const int count = int(m_tiles.size());
+    if (count > 0) {
+        const bool stacked = w < stackedBelow;
+        const MediaStripMetrics m = resolveMediaStripMetrics(stacked, count, w);
+        y += kGap;
+        l.strip = QRect(0, int(y), int(std::ceil(m.width)), int(m.tile));
+        for (int i = 0; i < count; ++i) {
+            l.tiles.append(QRect(int(i * (m.tile + m.spacing)), 0, int(m.tile), int(m.tile)));
+        }
+        if (!content.isEmpty()) {
+            if (stacked) {
+                l.excerptLines = layoutLines(content, exFont, w, 4);
+                l.excerpt = QRectF(0, l.strip.bottom() + 1 + 12, w, l.excerptLines.size() * exLine);
+                y = l.excerpt.bottom();
+            } else {
+                const int lines = resolveContentMaxLines(exStyle.size, kExcerptLineHeight, m.tile);
+                const qreal ex = m.width + 16;
+                l.excerptLines = layoutLines(content, exFont, w - ex, lines);
+                l.excerpt = QRectF(ex, y, w - ex, l.excerptLines.size() * exLine);
+                y = std::max<qreal>(l.strip.bottom() + 1, l.excerpt.bottom());
+            }
+        } else {
+            y = l.strip.bottom() + 1;
+        }
+    } else if (!content.isEmpty()) {
+        y += kGap;
+        l.excerptLines = layoutLines(content, exFont, w, 4);
+        l.excerpt = QRectF(0, y, w, l.excerptLines.size() * exLine);
+        y = l.excerpt.bottom();
+    }
+
+    // Tags, footer, audio.
+    if (!m_tagPills.isEmpty()) {
+        y += kGap;
+        QList<QSize> sizes;
+        for (auto* pill : m_tagPills) sizes << pill->sizeHint();
+        y += flow(sizes, w, y, &l.tags);
+    }
+    if (!m_footer.isEmpty()) {
+        y += kGap;
+        QList<QSize> sizes;
+        for (auto& item : m_footer) sizes << (item ? item->sizeHint() : QSize());
+        y += flow(sizes, w, y, &l.footer);
+    }
+    for (auto* tile : m_audio) {
+        y += 10;
+        const int h = childHeight(tile, int(w));
+        l.audio.append(QRect(0, int(y), int(w), h));
+        y += h;
+    }
+    l.height = int(std::ceil(y));
+    return l;
+}
+
+int EntryListPreview::heightForWidth(int width) const { return computeLayout(width).height; }
+
+QStringList EntryListPreview::excerptLines() const { return computeLayout(width()).excerptLines; }
+
+void EntryListPreview::relayout() {
+    const Layout& l = computeLayout(width());
+    if (m_leading) m_leading->setGeometry(l.leading);
+    if (m_trailing) m_trailing->setGeometry(l.trailing);
+    m_strip->setGeometry(l.strip);
+    m_stripRow->setGeometry(QRect(QPoint(0, 0), l.strip.size()));
+    for (int i = 0; i < m_tiles.size() && i < l.tiles.size(); ++i) m_tiles[i]->setGeometry(l.tiles[i]);
+    for (int i = 0; i < m_tagPills.size() && i < l.tags.size(); ++i) m_tagPills[i]->setGeometry(l.tags[i]);
+    for (int i = 0; i < m_footer.size() && i < l.footer.size(); ++i) {
+        if (m_footer[i]) m_footer[i]->setGeometry(l.footer[i]);
+    }
+    for (int i = 0; i < m_audio.size() && i < l.audio.size(); ++i) m_audio[i]->setGeometry(l.audio[i]);
+    update();
+}
+
+void EntryListPreview::resizeEvent(QResizeEvent*) { relayout(); }
+
+void EntryListPreview::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange) rebuildChildren();
+    QWidget::changeEvent(event);
+}
+
+void EntryListPreview::paintEvent(QPaintEvent*) {
+    const DiaryTheme& theme = ThemeHub::current();
+    const Layout& l = computeLayout(width());
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(titleFont());
+    p.setPen(theme.scheme.onSurface);
+    for (int i = 0; i < l.titleLines.size(); ++i) {
+        p.drawText(QRectF(l.title.left(), l.title.top() + i * l.titleLineHeight, l.title.width(),
+                          l.titleLineHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter, l.titleLines[i]);
+    }
+    p.setFont(dateFont());
+    p.setPen(theme.mutedText());
+    p.drawText(l.date, Qt::AlignLeft | Qt::AlignVCenter,
+               AppStrings::current().formatDateTime(m_entry.createdAt));
+
+    if (!l.excerptLines.isEmpty()) {
+        const DiaryTextStyle style = excerptStyle();
+        p.setFont(style.font());
+        QColor color = style.color.isValid() ? style.color : theme.scheme.onSurface;
+        color.setAlphaF(0.86);
+        p.setPen(color);
+        const qreal lh = excerptLineHeight();
+        for (int i = 0; i < l.excerptLines.size(); ++i) {
+            p.drawText(QRectF(l.excerpt.left(), l.excerpt.top() + i * lh, l.excerpt.width(), lh),
+                       Qt::AlignLeft | Qt::AlignVCenter, l.excerptLines[i]);
+        }
+    }
+}
+
+DiaryCard::DiaryCard(QWidget* parent) : QWidget(parent), m_preview(new EntryListPreview(this)) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    repaintOnThemeChange(this);
+}
+
+void DiaryCard::setEntry(const DiaryEntry& entry) {
+    setObjectName(QStringLiteral("home-entry-card-") + entry.id);
+    // The leading and trailing parts are made once and refilled: cards are
+    // recycled as the list scrolls.
+    if (!m_emoji) {
+        m_emoji = new EmojiLabel;
+        m_emoji->setObjectName(QStringLiteral("entry-mood-emoji"));
+        m_trailing = new QWidget;
+        auto* row = new QHBoxLayout(m_trailing);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        m_place = new Pill(QString(), m_trailing);
+        m_place->setObjectName(QStringLiteral("entry-location-pill"));
+        m_place->setGlyph(AppGlyph::place);
+        m_place->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(m_place);
+        m_editButton = new Pill(QString(), m_trailing);
+        m_editButton->setGlyph(AppGlyph::pen);
+        m_editButton->setCursor(Qt::PointingHandCursor);
+        m_editButton->setOnPressed([this] {
+            if (m_edit) m_edit();
+        });
+        row->addWidget(m_editButton);
+    }
+    m_emoji->setEmoji(entry.mood.emoji);
+    const bool hasPlace = entry.location && !entry.location->trimmed().isEmpty();
+    m_place->setVisible(hasPlace);
+    if (hasPlace) m_place->setLabel(*entry.location);
+    m_editButton->setObjectName(QStringLiteral("home-entry-edit-") + entry.id);
+    m_trailing->adjustSize();
+
+    m_preview->setEntry(entry);
+    m_preview->setLeading(m_emoji);
+    m_preview->setTrailing(m_trailing);
+    updateGeometry();
+    resizeEvent(nullptr);
+    update();
+}
+
+int DiaryCard::heightForWidth(int width) const {
+    return m_preview->heightForWidth(width - 2 * padding) + 2 * padding;
+}
+
+void DiaryCard::resizeEvent(QResizeEvent*) {
+    m_preview->setGeometry(padding, padding, std::max(0, width() - 2 * padding),
+                           std::max(0, height() - 2 * padding));
+}
+
+void DiaryCard::paintEvent(QPaintEvent*) {
+    const DiaryTheme& theme = ThemeHub::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = theme.card.radius > 0 ? std::min<qreal>(theme.card.radius, 26) : 24;
+    QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QColor fill = theme.card.color.isValid() ? theme.card.color : theme.scheme.surface;
+    if (m_hovered) fill = fill.lighter(theme.isDark() ? 112 : 102);
+    p.setBrush(fill);
+    QColor border = theme.card.border.isValid() ? theme.card.border : theme.divider;
+    if (m_hovered) border = theme.scheme.primary;
+    p.setPen(QPen(border, std::max<qreal>(theme.card.borderWidth, 1.0)));
+    p.drawRoundedRect(box, radius, radius);
+}
+
+void DiaryCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_tap) {
+        m_tap();
+    }
+}
+
+void DiaryCard::enterEvent(QEnterEvent*) {
+    m_hovered = true;
+    update();
+}
+
+void DiaryCard::leaveEvent(QEvent*) {
+    m_hovered = false;
+    update();
+}
+
+}  // namespace velmora

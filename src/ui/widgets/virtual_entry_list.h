@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/domain/diary_entry.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+namespace velmora {
+
+class DiaryCard;
+
+// A scrolling column of an optional header and one DiaryCard per entry. Cards
+// exist only for the rows on screen and are recycled as the list scrolls, so a
+// diary of 10,000 entries costs what a screenful does. Rows not yet measured
+// use an estimate until they first come into view.
+class VirtualEntryList : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit VirtualEntryList(QWidget* parent = nullptr);
+
+    void setEntries(const QList<DiaryEntry>& entries);
+    const QList<DiaryEntry>& entries() const { return m_entries; }
+    // Shown above the rows, scrolling with them; owned by the list.
+    void setHeader(QWidget* header);
+    // Shown below the header when there are no rows; owned by the list.
+    void setEmptyWidget(QWidget* empty);
+    void setGap(int gap);
+    void setBottomPadding(int padding);
+    void setShowVisualMedia(bool show);
+    void setOpenAction(std::function<void(const DiaryEntry&)> action) { m_open = std::move(action); }
+
+    // The cards now on screen, top to bottom.
+    QList<DiaryCard*> visibleCards() const;
+    int createdCardCount() const { return m_createdCards; }
+    int contentHeight() const;
+    void scrollToY(int y);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    int estimateHeight(const DiaryEntry& entry) const;
+    void recomputeOffsets(int from = 0);
+    void updateRows();
+    int rowsTop() const;
+    DiaryCard* takeCard();
+    void layoutHeader();
+
+    QList<DiaryEntry> m_entries;
+    std::vector<int> m_heights;
+    std::vector<bool> m_measured;
+    std::vector<int> m_offsets;  // top of each row relative to rowsTop()
+    QHash<int, DiaryCard*> m_rowCards;
+    QList<DiaryCard*> m_pool;
+    QPointer<QWidget> m_header;
+    QPointer<QWidget> m_empty;
+    int m_gap = 16;
+    int m_bottomPadding = 96;
+    int m_measuredWidth = -1;
+    bool m_showVisualMedia = true;
+    bool m_updating = false;
+    int m_createdCards = 0;
+    std::function<void(const DiaryEntry&)> m_open;
+};
+
+}  // namespace velmora

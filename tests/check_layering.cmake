@@ -1,0 +1,27 @@
+# Fails when a source of a layer includes a header of a layer above it, or when
+# the windowless core includes QtWidgets or QtMultimedia.
+set(widgets "QtWidgets|QtMultimedia|QWidget|QApplication|QLabel|QDialog|QFileDialog|QMediaPlayer|QVideoWidget|QAudioOutput|QBoxLayout|QVBoxLayout|QHBoxLayout|QPushButton|QScrollArea|QLineEdit")
+set(core_forbidden "#include [<\"](kit|ui|program)/" "#include <(${widgets})[/>.]")
+# The kit knows nothing of the diary: no records, data or controllers.
+set(kit_forbidden "#include [<\"](ui|program)/" "#include [<\"]core/(domain|data|controllers)/"
+  "#include <(QtMultimedia|QMediaPlayer|QVideoWidget|QAudioOutput)[/>.]")
+set(ui_forbidden "#include [<\"]program/")
+
+set(failures "")
+foreach(layer core kit ui)
+  file(GLOB_RECURSE sources ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${source} lines REGEX "^#include")
+    foreach(line ${lines})
+      foreach(pattern ${${layer}_forbidden})
+        if(line MATCHES "${pattern}")
+          string(APPEND failures "${source}: ${line}\n")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "Includes that reach up a layer:\n${failures}")
+endif()
+message(STATUS "Every layer includes only what lies below it.")

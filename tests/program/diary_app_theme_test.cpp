@@ -1,0 +1,36 @@
+#include "program/diary_app.h"
+
+#include "kit/app_router.h"
+#include "program/app_shell_providers.h"
+#include "kit/theme_hub.h"
+#include "core/settings/settings_providers.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+
+using namespace velmora;
+
+TEST(DiaryAppTheme, FollowsTheThemeSettingWithACrossFadeAndStartsAtTheStartLocation) {
+    qputenv("VELMORA_START_LOCATION", "/trash");
+    QMainWindow window;
+    window.resize(1000, 700);
+    auto container = std::make_shared<AppContainer>();
+    auto* app = new DiaryApp(&window, container);
+    window.show();
+    // Daylight while the setting loads.
+    EXPECT_EQ(ThemeHub::current().preset, DiaryThemePreset::daylight);
+    EXPECT_EQ(container->read(appRouterProvider)->currentLocation(), QStringLiteral("/trash"));
+    {
+        auto controller = container->read(appThemeControllerProvider);
+        test::await(controller->future());
+        test::await(controller->setTheme(DiaryThemePreset::night));
+    }
+    EXPECT_EQ(ThemeHub::current().preset, DiaryThemePreset::night);
+    EXPECT_NE(window.findChild<QWidget*>(QStringLiteral("theme-cross-fade")), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !window.findChild<QWidget*>(QStringLiteral("theme-cross-fade")); }));
+    delete app;
+    qunsetenv("VELMORA_START_LOCATION");
+}

@@ -1,0 +1,176 @@
+#include "core/platform/method_channel.h"
+#include "program/capture_permission_service.h"
+#include "program/main_window.h"
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include "test_support.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+using namespace velmora;
+using namespace velmora::host;
+
+namespace {
+
+class FakePermissions : public CapturePermissionService {
+public:
+    bool cameraGranted = true;
+    bool microphoneGranted = true;
+    std::vector<CaptureKind> asked;
+    QStringList opened;
+    bool accessGranted(CaptureKind kind) override {
+        asked.push_back(kind);
+        return kind == CaptureKind::camera ? cameraGranted : microphoneGranted;
+    }
+    void openPrivacySettings(const QString& anchor) override { opened << anchor; }
+};
+
+struct Answer {
+    int kind = -1;  // 0 success, 1 error, 2 not implemented
+    QVariant value;
+    QString code;
+    QString message;
+};
+
+Answer call(const char* channel, const QString& method, const QVariant& args = {}) {
+    Answer answer;
+    MethodChannelRegistry::send(QString::fromLatin1(channel), MethodCall{method, args},
+                                [&](int kind, QVariant value, QString code, QString message) {
+                                    answer = {kind, value, code, message};
+                                });
+    return answer;
+}
+
+class HostWindowTest : public ::testing::Test {
+protected:
+    std::shared_ptr<FakePermissions> permissions = std::make_shared<FakePermissions>();
+    MainWindow window{permissions};
+};
+
+QString writeSquare(const QTemporaryDir& dir, QColor color) {
+    QImage image(64, 48, QImage::Format_ARGB32);
+    image.fill(color);
+    const QString path = dir.filePath(QStringLiteral("icon.png"));
+    image.save(path);
+    return path;
+}
+
+}  // namespace
+
+TEST_F(HostWindowTest, StartsTitledDiary) { EXPECT_EQ(window.windowTitle(), QStringLiteral("日记")); }
+
+TEST_F(HostWindowTest, MalformedCallsAnswerInvalidArgsWithTheArgumentsAsReceived) {
+    struct Case {
+        const char* channel;
+        const char* method;
+        QVariant args;
+        const char* message;
+    };
+    const QVariant noType = QVariantMap{{QStringLiteral("kind"), QStringLiteral("camera")}};
+    const QVariant numberType = QVariantMap{{QStringLiteral("type"), 3}};
+    const std::vector<Case> cases = {
+        {MainWindow::windowIdentityChannel, "applyWindowIdentity", QVariant(),
+         "Missing window identity payload"},
+        {MainWindow::windowIdentityChannel, "applyWindowIdentity", QStringLiteral("title"),
+         "Missing window identity payload"},
+        {MainWindow::cameraPermissionsChannel, "requestPermission", noType,
+         "Missing permission type"},
+        {MainWindow::cameraPermissionsChannel, "requestPermission", numberType,
+         "Missing permission type"},
+        {MainWindow::cameraPermissionsChannel, "openSettings", QVariant(), "Missing settings type"},
+    };
+    for (const auto& c : cases) {
+        const Answer a = call(c.channel, QString::fromLatin1(c.method), c.args);
+        EXPECT_EQ(a.kind, 1) << c.method;
+        EXPECT_EQ(a.code, QStringLiteral("invalid_args"));
+        EXPECT_EQ(a.message, QString::fromLatin1(c.message));
+        EXPECT_EQ(a.value, c.args);
+    }
+    EXPECT_TRUE(permissions->opened.isEmpty());
+}
+
+TEST_F(HostWindowTest, UnknownMethodsAreNotImplementedOnBothChannels) {
+    EXPECT_EQ(call(MainWindow::windowIdentityChannel, QStringLiteral("requestPermission")).kind, 2);
+    EXPECT_EQ(call(MainWindow::cameraPermissionsChannel, QStringLiteral("applyWindowIdentity")).kind,
+              2);
+
+    MethodChannel client(QString::fromLatin1(MainWindow::cameraPermissionsChannel));
+    EXPECT_THROW(test::await(client.invokeMethod(QStringLiteral("resize"))),
+                 MissingPluginException);
+}
+
+TEST_F(HostWindowTest, BlankTitleKeepsTitleButStillAppliesIcon) {
+    QTemporaryDir dir;
+    const QString path = writeSquare(dir, Qt::red);
+    const Answer a = call(MainWindow::windowIdentityChannel, QStringLiteral("applyWindowIdentity"),
+                          QVariantMap{{QStringLiteral("title"), QStringLiteral(" \n\t")},
+                                      {QStringLiteral("iconPath"), path},
+                                      {QStringLiteral("preferDarkFrame"), true}});
+    EXPECT_EQ(a.kind, 0);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("日记"));
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+
+    call(MainWindow::windowIdentityChannel, QStringLiteral("applyWindowIdentity"),
+         QVariantMap{{QStringLiteral("title"), QStringLiteral("  My journal ")}});
+    // Set as received, not trimmed.
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("  My journal "));
+}
+
+TEST_F(HostWindowTest, EmptyOrUnreadableIconPathRestoresTheStartupIcon) {
+    QTemporaryDir dir;
+    const QString path = writeSquare(dir, Qt::blue);
+    for (const QVariant& restore :
+         {QVariant(QString()), QVariant(QStringLiteral("   ")), QVariant(5),
+          QVariant(dir.filePath(QStringLiteral("missing.png")))}) {
+        window.applyApplicationIcon(path);
+        EXPECT_FALSE(QApplication::windowIcon().isNull());
+        call(MainWindow::windowIdentityChannel, QStringLiteral("applyWindowIdentity"),
+             QVariantMap{{QStringLiteral("iconPath"), restore}});
+        EXPECT_EQ(QApplication::windowIcon().cacheKey(), window.defaultApplicationIcon().cacheKey())
+            << restore.toString().toStdString();
+    }
+}
+
+TEST_F(HostWindowTest, RoundedIconCutsCornersAtTheRatio) {
+    QImage source(200, 100, QImage::Format_ARGB32);
+    source.fill(Qt::green);
+    const QImage rounded = MainWindow::roundedApplicationIcon(source);
+    EXPECT_EQ(rounded.size(), QSize(200, 100));
+    EXPECT_EQ(qAlpha(rounded.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(rounded.pixel(199, 99)), 0);
+    EXPECT_EQ(qAlpha(rounded.pixel(100, 50)), 255);
+    // Radius 0.225 x 100 = 22.5: the edge midpoints stay, a point inside the corner arc is cut.
+    EXPECT_EQ(qAlpha(rounded.pixel(100, 0)), 255);
+    EXPECT_EQ(qAlpha(rounded.pixel(4, 4)), 0);
+    EXPECT_EQ(qAlpha(rounded.pixel(22, 22)), 255);
+    EXPECT_EQ(MainWindow::roundedApplicationIcon(QImage()).size(), QSize(1, 1));
+}
+
+TEST_F(HostWindowTest, PermissionRequestsCheckCameraUnlessMicrophone) {
+    permissions->cameraGranted = false;
+    for (const char* type : {"camera", "Microphone", "screen"}) {
+        const Answer a = call(MainWindow::cameraPermissionsChannel,
+                              QStringLiteral("requestPermission"),
+                              QVariantMap{{QStringLiteral("type"), QString::fromLatin1(type)}});
+        EXPECT_EQ(a.kind, 0);
+        EXPECT_EQ(a.value, QVariant(false)) << type;
+    }
+    const Answer mic = call(MainWindow::cameraPermissionsChannel,
+                            QStringLiteral("requestPermission"),
+                            QVariantMap{{QStringLiteral("type"), QStringLiteral("microphone")}});
+    EXPECT_EQ(mic.value, QVariant(true));
+    EXPECT_EQ(permissions->asked,
+              (std::vector<CaptureKind>{CaptureKind::camera, CaptureKind::camera,
+                                        CaptureKind::camera, CaptureKind::microphone}));
+
+    call(MainWindow::cameraPermissionsChannel, QStringLiteral("openSettings"),
+         QVariantMap{{QStringLiteral("type"), QStringLiteral("microphone")}});
+    call(MainWindow::cameraPermissionsChannel, QStringLiteral("openSettings"),
+         QVariantMap{{QStringLiteral("type"), QStringLiteral("anything")}});
+    EXPECT_EQ(permissions->opened,
+              (QStringList{QStringLiteral("Privacy_Microphone"), QStringLiteral("Privacy_Camera")}));
+}
