@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 // written inside a co_await expression is destroyed twice. Jobs are therefore
 // named before they are awaited.
 
-fs::path toPath(const QString& path) { return fs::path(path.toStdU16String()); }
+fs::path toPath(const QString& path) {
+    return fs::path(path.toStdU16String());
+}
 
 // Runs file work on the global pool and hands back its result or failure.
 template <class T>
@@ -60,6 +62,20 @@ QString lowerExtension(const QString& path) {
     return QLatin1Char('.') + suffix.toLower();
 }
 
+// A copy that fails part way would leave a file that looks like an
+// attachment but holds only its beginning: it is removed, unless it was
+// there before the copy began.
+void copyWhole(const fs::path& source, const fs::path& destination, fs::copy_options options) {
+    std::error_code ignored;
+    const bool existed = fs::exists(destination, ignored);
+    try {
+        fs::copy_file(source, destination, options);
+    } catch (...) {
+        if (!existed) fs::remove(destination, ignored);
+        throw;
+    }
+}
+
 // Rename, or copy then delete where a rename cannot work (another volume).
 void moveFile(const QString& from, const QString& to) {
     if (from == to) return;
@@ -69,17 +85,60 @@ void moveFile(const QString& from, const QString& to) {
     std::error_code error;
     fs::rename(source, destination, error);
     if (!error) return;
-    fs::copy_file(source, destination, fs::copy_options::overwrite_existing);
+    copyWhole(source, destination, fs::copy_options::overwrite_existing);
     fs::remove(source);
 }
 
+// Undoes moves newest first. One file that cannot go back must not keep the
+// others from going back, so each is tried; gives those that stayed.
+QList<MediaFileMove> moveBack(const QList<MediaFileMove>& moves) {
+    QList<MediaFileMove> stranded;
+    for (auto it = moves.crbegin(); it != moves.crend(); ++it) {
+        if (it->before.path == it->after.path || !fileExists(it->after.path)) continue;
+        try {
+            moveFile(it->after.path, it->before.path);
+        } catch (...) {
+            stranded.prepend(*it);
+        }
+    }
+    return stranded;
+}
+
+QString describeFailure(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+QString strandedText(const QString& cause, const QList<MediaFileMove>& stranded) {
+    QStringList names;
+    names.reserve(stranded.size());
+    for (const auto& move : stranded) {
+        names << QStringLiteral("%1 (belongs at %2)").arg(move.after.path, move.before.path);
+    }
+    QString text = cause.trimmed();
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+    if (!text.isEmpty()) text += QLatin1Char(' ');
+    return text + QStringLiteral("These files could not be moved back: ") +
+           names.join(QStringLiteral(", "));
+}
+
 }  // namespace
+
+MediaMoveBackError::MediaMoveBackError(const QString& cause, QList<MediaFileMove> stranded)
+    : std::runtime_error(strandedText(cause, stranded).toStdString()),
+      m_stranded(std::move(stranded)) {}
 
 LocalStorageService::LocalStorageService(UuidGenerator* uuid) : m_uuid(uuid) {}
 
 QString LocalStorageService::ensureDirectory(const QString& path) {
     if (!QDir().mkpath(path)) {
-        throw std::runtime_error(QStringLiteral("Cannot create the folder %1").arg(path).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Cannot create the folder %1").arg(path).toStdString());
     }
     return path;
 }
@@ -87,12 +146,15 @@ QString LocalStorageService::ensureDirectory(const QString& path) {
 QString LocalStorageService::baseDirectory() {
     if (m_baseDirectory.isEmpty()) {
         const QString documents = PlatformServices::directories().documentsDirectory();
-        m_baseDirectory = ensureDirectory(QDir(documents).filePath(QStringLiteral("velmora/user_data")));
+        m_baseDirectory =
+            ensureDirectory(QDir(documents).filePath(QStringLiteral("velmora/user_data")));
     }
     return m_baseDirectory;
 }
 
-QString LocalStorageService::appRootDirectory() { return QFileInfo(baseDirectory()).absolutePath(); }
+QString LocalStorageService::appRootDirectory() {
+    return QFileInfo(baseDirectory()).absolutePath();
+}
 
 QString LocalStorageService::imagesDirectory() {
     return ensureDirectory(baseDirectory() + QStringLiteral("/diary/images"));
@@ -118,9 +180,12 @@ QString LocalStorageService::trashVideoDirectory() {
 
 QString LocalStorageService::directoryForType(MediaType type, bool trash) {
     switch (type) {
-    case MediaType::image: return trash ? trashImagesDirectory() : imagesDirectory();
-    case MediaType::audio: return trash ? trashAudioDirectory() : audioDirectory();
-    case MediaType::video: return trash ? trashVideoDirectory() : videoDirectory();
+        case MediaType::image:
+            return trash ? trashImagesDirectory() : imagesDirectory();
+        case MediaType::audio:
+            return trash ? trashAudioDirectory() : audioDirectory();
+        case MediaType::video:
+            return trash ? trashVideoDirectory() : videoDirectory();
     }
     return trash ? trashImagesDirectory() : imagesDirectory();
 }
@@ -133,7 +198,7 @@ QString LocalStorageService::newName(const QString& extension) {
 QCoro::Task<QString> LocalStorageService::copyIn(QString sourcePath, QString folder) {
     const QString destination = QDir(folder).filePath(newName(lowerExtension(sourcePath)));
     std::function<QString()> job = [sourcePath, destination]() {
-        fs::copy_file(toPath(sourcePath), toPath(destination));
+        copyWhole(toPath(sourcePath), toPath(destination), fs::copy_options::none);
         return destination;
     };
     auto future = onPool<QString>(std::move(job));
@@ -157,13 +222,15 @@ QCoro::Task<QString> LocalStorageService::copyVideoToAppStorage(QString sourcePa
 QCoro::Task<QString> LocalStorageService::saveImageBytesToAppStorage(QByteArray bytes) {
     const QString destination = QDir(imagesDirectory()).filePath(newName(QStringLiteral(".jpg")));
     std::function<QString()> job = [bytes, destination]() {
-        QFile file(destination);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-            !file.flush()) {
-            throw std::runtime_error(
-                QStringLiteral("Cannot write %1: %2").arg(destination, file.errorString()).toStdString());
+        // The photo appears under its name only once all of it is on disk; a
+        // failed write leaves nothing behind.
+        QSaveFile file(destination);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+            !file.commit()) {
+            throw std::runtime_error(QStringLiteral("Cannot write %1: %2")
+                                         .arg(destination, file.errorString())
+                                         .toStdString());
         }
-        file.close();
         return destination;
     };
     auto future = onPool<QString>(std::move(job));
@@ -174,7 +241,8 @@ QString LocalStorageService::createAudioRecordingPath() {
     return QDir(audioDirectory()).filePath(newName(QStringLiteral(".m4a")));
 }
 
-QCoro::Task<QList<MediaFileMove>> LocalStorageService::moveAll(QList<DiaryMedia> media, bool toTrash) {
+QCoro::Task<QList<MediaFileMove>> LocalStorageService::moveAll(QList<DiaryMedia> media,
+                                                               bool toTrash) {
     // Names and folders are decided here, the file work runs on the pool.
     QList<MediaFileMove> planned;
     planned.reserve(media.size());
@@ -183,12 +251,13 @@ QCoro::Task<QList<MediaFileMove>> LocalStorageService::moveAll(QList<DiaryMedia>
             planned.append({item, item});
             continue;
         }
-        const QString destination = QDir(directoryForType(item.type, toTrash))
-                                        .filePath(newName(lowerExtension(item.path)));
+        const QString destination =
+            QDir(directoryForType(item.type, toTrash)).filePath(newName(lowerExtension(item.path)));
         planned.append({item, item.withPath(destination)});
     }
     std::function<QList<MediaFileMove>()> job = [planned]() {
         QList<MediaFileMove> done;
+        std::exception_ptr failure;
         try {
             for (const auto& move : planned) {
                 if (move.before.path != move.after.path && fileExists(move.before.path)) {
@@ -197,38 +266,33 @@ QCoro::Task<QList<MediaFileMove>> LocalStorageService::moveAll(QList<DiaryMedia>
                 done.append(move);
             }
         } catch (...) {
-            // The caller's records still hold the old paths: put back what
-            // already moved so they stay true.
-            for (auto it = done.crbegin(); it != done.crend(); ++it) {
-                try {
-                    if (it->before.path != it->after.path && fileExists(it->after.path)) {
-                        moveFile(it->after.path, it->before.path);
-                    }
-                } catch (...) {
-                }
-            }
-            throw;
+            failure = std::current_exception();
         }
-        return planned;
+        if (!failure) return planned;
+        // The caller's records still hold the old paths: put back what
+        // already moved so they stay true.
+        const QList<MediaFileMove> stranded = moveBack(done);
+        if (!stranded.isEmpty()) throw MediaMoveBackError(describeFailure(failure), stranded);
+        std::rethrow_exception(failure);
     };
     auto future = onPool<QList<MediaFileMove>>(std::move(job));
     co_return co_await future;
 }
 
-QCoro::Task<QList<MediaFileMove>> LocalStorageService::moveMediaFilesToTrash(QList<DiaryMedia> media) {
+QCoro::Task<QList<MediaFileMove>> LocalStorageService::moveMediaFilesToTrash(
+    QList<DiaryMedia> media) {
     co_return co_await moveAll(std::move(media), true);
 }
 
-QCoro::Task<QList<MediaFileMove>> LocalStorageService::restoreMediaFilesFromTrash(QList<DiaryMedia> media) {
+QCoro::Task<QList<MediaFileMove>> LocalStorageService::restoreMediaFilesFromTrash(
+    QList<DiaryMedia> media) {
     co_return co_await moveAll(std::move(media), false);
 }
 
 QCoro::Task<void> LocalStorageService::revertMediaMoves(QList<MediaFileMove> moves) {
     std::function<void()> job = [moves]() {
-        for (const auto& move : moves) {
-            if (move.before.path == move.after.path) continue;
-            if (fileExists(move.after.path)) moveFile(move.after.path, move.before.path);
-        }
+        const QList<MediaFileMove> stranded = moveBack(moves);
+        if (!stranded.isEmpty()) throw MediaMoveBackError(QString(), stranded);
     };
     auto future = onPool<void>(std::move(job));
     co_await future;

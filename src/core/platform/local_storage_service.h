@@ -8,6 +8,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <stdexcept>
+
 namespace velmora {
 
 class UuidGenerator;
@@ -17,6 +19,17 @@ class UuidGenerator;
 struct MediaFileMove {
     DiaryMedia before;
     DiaryMedia after;
+};
+
+// Moved files that could not be moved back: each still sits at its after
+// path. The text gives the cause and names every one of them.
+class MediaMoveBackError : public std::runtime_error {
+public:
+    MediaMoveBackError(const QString& cause, QList<MediaFileMove> stranded);
+    const QList<MediaFileMove>& stranded() const { return m_stranded; }
+
+private:
+    QList<MediaFileMove> m_stranded;
 };
 
 // Owns the folders that hold attachment files, live and trashed. It alone
@@ -48,6 +61,8 @@ public:
 
     QCoro::Task<QList<MediaFileMove>> moveMediaFilesToTrash(QList<DiaryMedia> media);
     QCoro::Task<QList<MediaFileMove>> restoreMediaFilesFromTrash(QList<DiaryMedia> media);
+    // Moves back every file it can, and then raises MediaMoveBackError for
+    // those it could not.
     QCoro::Task<void> revertMediaMoves(QList<MediaFileMove> moves);
     QCoro::Task<void> deleteMediaFiles(QList<DiaryMedia> media);
 
