@@ -1,10 +1,11 @@
 #include "core/controllers/diary_controller.h"
 
 #include "core/container/app_container.h"
-#include "core/platform/local_storage_service.h"
 #include "core/controllers/diary_controller_providers.h"
+#include "core/controllers/entry_files_move.h"
 #include "core/data/diary_data_providers.h"
 #include "core/data/diary_repository.h"
+#include "core/platform/local_storage_service.h"
 
 #include <QPointer>
 
@@ -16,16 +17,16 @@ namespace velmora {
 DiaryController::DiaryController(AppContainer& container) : m_container(&container) {}
 
 QCoro::Task<QList<DiaryEntry>> DiaryController::build() {
-    auto repository = m_container->read(diaryRepositoryProvider);
+    auto repository = containerOrThrow(m_container).read(diaryRepositoryProvider);
     co_return co_await repository->listEntries();
 }
 
 template <class Write>
 QCoro::Task<DiaryEntry> DiaryController::putInPlace(Write write) {
     QPointer<DiaryController> self(this);
-    AppContainer* container = m_container;
+    const QPointer<AppContainer> container = m_container;
     const AsyncValue<QList<DiaryEntry>> remembered = state();
-    auto repository = container->read(diaryRepositoryProvider);
+    auto repository = containerOrThrow(container).read(diaryRepositoryProvider);
     try {
         QList<DiaryEntry> current;
         if (remembered.hasValue()) {
@@ -43,25 +44,30 @@ QCoro::Task<DiaryEntry> DiaryController::putInPlace(Write write) {
             if (!loaded) current = co_await repository->listEntries();
         }
         DiaryEntry record = co_await write(repository);
+        // The row is written whatever became of this list since.
+        if (container) container->invalidate(tagLibraryControllerProvider);
         if (!self) co_return record;
-        container->invalidate(tagLibraryControllerProvider);
-        current.erase(std::remove_if(current.begin(), current.end(),
-                                     [&](const DiaryEntry& e) { return e.id == record.id || e.isTrashed(); }),
-                      current.end());
+        current.erase(
+            std::remove_if(current.begin(), current.end(),
+                           [&](const DiaryEntry& e) { return e.id == record.id || e.isTrashed(); }),
+            current.end());
         // The list is already newest first: the record goes after every entry
         // at least as new, as a stable sort would put it. Comparing local
         // times is costly, so a binary search keeps this cheap for long lists.
         const qint64 created = record.createdAt.toMSecsSinceEpoch();
-        const auto at = std::partition_point(current.begin(), current.end(), [created](const DiaryEntry& e) {
-            return e.createdAt.toMSecsSinceEpoch() >= created;
-        });
+        const auto at = std::partition_point(
+            current.begin(), current.end(),
+            [created](const DiaryEntry& e) { return e.createdAt.toMSecsSinceEpoch() >= created; });
         current.insert(at, record);
         setState(AsyncValue<QList<DiaryEntry>>::data(std::move(current)));
         co_return record;
     } catch (...) {
         if (self) {
-            if (remembered.hasValue()) setState(remembered);
-            else setState(AsyncValue<QList<DiaryEntry>>::error(std::current_exception()));
+            if (remembered.hasValue()) {
+                setState(remembered);
+            } else {
+                setState(AsyncValue<QList<DiaryEntry>>::error(std::current_exception()));
+            }
         }
         throw;
     }
@@ -79,12 +85,13 @@ QCoro::Task<DiaryEntry> DiaryController::addEntry(QString title, QString content
     co_return co_await std::move(task);
 }
 
-QCoro::Task<DiaryEntry> DiaryController::updateEntry(DiaryEntry existing, QString title, QString content,
-                                                     DiaryMood mood, std::optional<QString> location,
-                                                     QStringList tags, QList<DiaryMedia> media,
-                                                     std::optional<DiaryEntryAiAnalysis> aiAnalysis) {
+QCoro::Task<DiaryEntry> DiaryController::updateEntry(
+    DiaryEntry existing, QString title, QString content, DiaryMood mood,
+    std::optional<QString> location, QStringList tags, QList<DiaryMedia> media,
+    std::optional<DiaryEntryAiAnalysis> aiAnalysis) {
     auto write = [=](std::shared_ptr<DiaryRepository> repository) {
-        return repository->updateEntry(existing, title, content, mood, location, tags, media, aiAnalysis);
+        return repository->updateEntry(existing, title, content, mood, location, tags, media,
+                                       aiAnalysis);
     };
     auto task = putInPlace(std::move(write));
     co_return co_await std::move(task);
@@ -92,41 +99,35 @@ QCoro::Task<DiaryEntry> DiaryController::updateEntry(DiaryEntry existing, QStrin
 
 QCoro::Task<void> DiaryController::moveEntryToTrash(DiaryEntry entry) {
     QPointer<DiaryController> self(this);
-    AppContainer* container = m_container;
-    auto storage = container->read(localStorageServiceProvider);
-    // A failure here leaves the state as it is.
-    const QList<MediaFileMove> moves = co_await storage->moveMediaFilesToTrash(entry.media);
-    QList<DiaryMedia> moved;
-    moved.reserve(moves.size());
-    for (const auto& move : moves) moved.append(move.after);
-    const DiaryEntry trashed = entry.copyWith(moved, {.trashedAt = QDateTime::currentDateTime()});
-    if (!self) {
-        co_await storage->revertMediaMoves(moves);
-        co_return;
-    }
-    setState(AsyncValue<QList<DiaryEntry>>::loading());
+    const QPointer<AppContainer> container = m_container;
+    auto storage = containerOrThrow(container).read(localStorageServiceProvider);
+    auto repository = container->read(diaryRepositoryProvider);
+    bool writing = false;
+    // Once this list is gone (the data layer may have been replaced since
+    // the files moved) the row is not written: the files go back and the
+    // caller learns that the entry was not trashed.
+    std::function<void()> beforeWrite = [this, self, &writing] {
+        if (!self) {
+            throw std::runtime_error(
+                "The diary was closed before the entry could be moved to the trash; it stays in "
+                "the diary.");
+        }
+        writing = true;
+        setState(AsyncValue<QList<DiaryEntry>>::loading());
+    };
     try {
-        auto repository = container->read(diaryRepositoryProvider);
-        std::exception_ptr saveError;
-        try {
-            co_await repository->saveEntry(trashed);
-        } catch (...) {
-            saveError = std::current_exception();
-        }
-        if (saveError) {
-            // The row still points at the old folders: so must the files.
-            try {
-                co_await storage->revertMediaMoves(moves);
-            } catch (...) {
-            }
-            std::rethrow_exception(saveError);
-        }
+        auto moving = moveEntryFiles(storage, repository, std::move(entry),
+                                     EntryFilesDestination::trash, std::move(beforeWrite));
+        co_await std::move(moving);
+        if (container) container->invalidate(trashDiaryControllerProvider);
         if (!self) co_return;
-        container->invalidate(trashDiaryControllerProvider);
         auto entries = co_await repository->listEntries();
         if (self) setState(AsyncValue<QList<DiaryEntry>>::data(std::move(entries)));
     } catch (...) {
-        if (self) setState(AsyncValue<QList<DiaryEntry>>::error(std::current_exception()));
+        // A failure before the write leaves the state as it is.
+        if (self && writing) {
+            setState(AsyncValue<QList<DiaryEntry>>::error(std::current_exception()));
+        }
         throw;
     }
 }

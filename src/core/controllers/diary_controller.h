@@ -4,6 +4,7 @@
 #include "core/domain/diary_entry.h"
 
 #include <QList>
+#include <QPointer>
 
 #include <optional>
 
@@ -20,10 +21,11 @@ public:
     // The list is updated in place, without a loading state.
     QCoro::Task<DiaryEntry> addEntry(QString title, QString content, DiaryMood mood,
                                      std::optional<QString> location, QStringList tags,
-                                     QList<DiaryMedia> media, std::optional<DiaryEntryAiAnalysis> aiAnalysis);
-    QCoro::Task<DiaryEntry> updateEntry(DiaryEntry existing, QString title, QString content, DiaryMood mood,
-                                        std::optional<QString> location, QStringList tags,
-                                        QList<DiaryMedia> media,
+                                     QList<DiaryMedia> media,
+                                     std::optional<DiaryEntryAiAnalysis> aiAnalysis);
+    QCoro::Task<DiaryEntry> updateEntry(DiaryEntry existing, QString title, QString content,
+                                        DiaryMood mood, std::optional<QString> location,
+                                        QStringList tags, QList<DiaryMedia> media,
                                         std::optional<DiaryEntryAiAnalysis> aiAnalysis);
     // Moves the files first; if the row cannot be saved they are moved back.
     QCoro::Task<void> moveEntryToTrash(DiaryEntry entry);
@@ -35,7 +37,7 @@ private:
     template <class Write>
     QCoro::Task<DiaryEntry> putInPlace(Write write);
 
-    AppContainer* m_container;
+    QPointer<AppContainer> m_container;
 };
 
 }  // namespace velmora

@@ -6,11 +6,15 @@
 #include "core/controllers/trash_diary_controller.h"
 #include "core/data/diary_data_providers.h"
 
+#include <stdexcept>
+
 namespace velmora {
 
-const Provider<DiaryController> diaryControllerProvider("diaryControllerProvider", [](ProviderRef& ref) {
-    return makeQObject<DiaryController>(ref.container());
-});
+const Provider<DiaryController> diaryControllerProvider("diaryControllerProvider",
+                                                        [](ProviderRef& ref) {
+                                                            return makeQObject<DiaryController>(
+                                                                ref.container());
+                                                        });
 
 const Provider<TrashDiaryController> trashDiaryControllerProvider(
     "trashDiaryControllerProvider",
@@ -27,6 +31,11 @@ const Provider<TagLibraryController> tagLibraryControllerProvider(
 const Provider<StateValue<QStringList>> selectedTagFilterProvider(
     "selectedTagFilterProvider",
     [](ProviderRef&) { return makeQObject<StateValue<QStringList>>(QStringList()); });
+
+AppContainer& containerOrThrow(const QPointer<AppContainer>& container) {
+    if (!container) throw std::runtime_error("The diary was closed.");
+    return *container;
+}
 
 void invalidateDataLayer(AppContainer& container) {
     container.invalidate(diaryDatabaseProvider);

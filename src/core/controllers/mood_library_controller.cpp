@@ -1,10 +1,10 @@
 #include "core/controllers/mood_library_controller.h"
 
 #include "core/container/app_container.h"
-#include "core/platform/platform_services.h"
 #include "core/controllers/diary_controller_providers.h"
 #include "core/data/diary_data_providers.h"
 #include "core/data/diary_repository.h"
+#include "core/platform/platform_services.h"
 
 #include <QPointer>
 
@@ -15,19 +15,23 @@ namespace velmora {
 MoodLibraryController::MoodLibraryController(AppContainer& container) : m_container(&container) {}
 
 QCoro::Task<QList<DiaryMood>> MoodLibraryController::build() {
-    auto repository = m_container->read(diaryRepositoryProvider);
+    auto repository = containerOrThrow(m_container).read(diaryRepositoryProvider);
     co_return co_await repository->listMoodLibrary();
 }
 
-QCoro::Task<void> MoodLibraryController::afterChange(QCoro::Task<void> write) {
+QCoro::Task<void> MoodLibraryController::afterChange(std::shared_ptr<DiaryRepository> repository,
+                                                     QCoro::Task<void> write) {
     QPointer<MoodLibraryController> self(this);
-    AppContainer* container = m_container;
+    const QPointer<AppContainer> container = m_container;
     try {
         co_await std::move(write);
+        // The moods are written whatever became of this list since.
+        if (container) {
+            container->invalidate(diaryControllerProvider);
+            container->invalidate(trashDiaryControllerProvider);
+        }
         if (!self) co_return;
-        container->invalidate(diaryControllerProvider);
-        container->invalidate(trashDiaryControllerProvider);
-        auto moods = co_await container->read(diaryRepositoryProvider)->listMoodLibrary();
+        auto moods = co_await repository->listMoodLibrary();
         if (self) setState(AsyncValue<QList<DiaryMood>>::data(std::move(moods)));
     } catch (...) {
         if (self) setState(AsyncValue<QList<DiaryMood>>::error(std::current_exception()));
@@ -37,13 +41,15 @@ QCoro::Task<void> MoodLibraryController::afterChange(QCoro::Task<void> write) {
 
 QCoro::Task<void> MoodLibraryController::saveMood(DiaryMood mood) {
     setState(AsyncValue<QList<DiaryMood>>::loading());
-    auto repository = m_container->read(diaryRepositoryProvider);
-    co_await afterChange(repository->saveMood(std::move(mood)));
+    auto repository = containerOrThrow(m_container).read(diaryRepositoryProvider);
+    auto write = repository->saveMood(std::move(mood));
+    auto changing = afterChange(repository, std::move(write));
+    co_await std::move(changing);
 }
 
 QCoro::Task<DiaryMood> MoodLibraryController::createMood(QString emoji, QString label) {
     QPointer<MoodLibraryController> self(this);
-    auto repository = m_container->read(diaryRepositoryProvider);
+    auto repository = containerOrThrow(m_container).read(diaryRepositoryProvider);
     QList<DiaryMood> library;
     if (const auto* loaded = state().valueOrNull()) {
         library = *loaded;
@@ -52,9 +58,9 @@ QCoro::Task<DiaryMood> MoodLibraryController::createMood(QString emoji, QString 
     }
     int sortOrder = 0;
     if (!library.isEmpty()) {
-        const auto largest = std::max_element(library.cbegin(), library.cend(), [](const auto& a, const auto& b) {
-            return a.sortOrder < b.sortOrder;
-        });
+        const auto largest = std::max_element(
+            library.cbegin(), library.cend(),
+            [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; });
         sortOrder = largest->sortOrder + 1;
     }
     DiaryMood mood;
@@ -74,8 +80,10 @@ QCoro::Task<DiaryMood> MoodLibraryController::createMood(QString emoji, QString 
 
 QCoro::Task<void> MoodLibraryController::resetToDefaults() {
     setState(AsyncValue<QList<DiaryMood>>::loading());
-    auto repository = m_container->read(diaryRepositoryProvider);
-    co_await afterChange(repository->resetMoodLibraryToDefaults());
+    auto repository = containerOrThrow(m_container).read(diaryRepositoryProvider);
+    auto write = repository->resetMoodLibraryToDefaults();
+    auto changing = afterChange(repository, std::move(write));
+    co_await std::move(changing);
 }
 
 }  // namespace velmora

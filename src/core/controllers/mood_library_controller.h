@@ -4,10 +4,14 @@
 #include "core/domain/diary_mood.h"
 
 #include <QList>
+#include <QPointer>
+
+#include <memory>
 
 namespace velmora {
 
 class AppContainer;
+class DiaryRepository;
 
 // The mood library in library order. Entries carry mood records, so every
 // change here makes the entry lists reload.
@@ -24,9 +28,10 @@ protected:
     QCoro::Task<QList<DiaryMood>> build() override;
 
 private:
-    QCoro::Task<void> afterChange(QCoro::Task<void> write);
+    QCoro::Task<void> afterChange(std::shared_ptr<DiaryRepository> repository,
+                                  QCoro::Task<void> write);
 
-    AppContainer* m_container;
+    QPointer<AppContainer> m_container;
 };
 
 }  // namespace velmora

@@ -10,7 +10,7 @@ namespace velmora {
 TagLibraryController::TagLibraryController(AppContainer& container) : m_container(&container) {}
 
 QCoro::Task<QStringList> TagLibraryController::build() {
-    auto repository = m_container->read(diaryRepositoryProvider);
+    auto repository = containerOrThrow(m_container).read(diaryRepositoryProvider);
     co_return co_await repository->listTagLibrary();
 }
 

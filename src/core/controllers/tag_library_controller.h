@@ -2,6 +2,7 @@
 
 #include "core/container/state_holder.h"
 
+#include <QPointer>
 #include <QStringList>
 
 namespace velmora {
@@ -17,7 +18,7 @@ protected:
     QCoro::Task<QStringList> build() override;
 
 private:
-    AppContainer* m_container;
+    QPointer<AppContainer> m_container;
 };
 
 }  // namespace velmora

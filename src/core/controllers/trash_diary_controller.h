@@ -4,6 +4,7 @@
 #include "core/domain/diary_entry.h"
 
 #include <QList>
+#include <QPointer>
 
 namespace velmora {
 
@@ -24,7 +25,7 @@ protected:
     QCoro::Task<QList<DiaryEntry>> build() override;
 
 private:
-    AppContainer* m_container;
+    QPointer<AppContainer> m_container;
 };
 
 }  // namespace velmora
