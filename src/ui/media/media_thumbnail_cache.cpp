@@ -5,6 +5,8 @@
 #include "ui/media/video_player.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMetaObject>
 
@@ -21,6 +23,11 @@ constexpr int kMaxVideoJobs = 2;
 constexpr int kVideoSettleMs = 200;
 // About 250 thumbnails of 256 px: far more than a screen shows.
 constexpr int kCacheKilobytes = 64 * 1024;
+constexpr int kMaxRememberedFailures = 512;
+// A broken photo costs a quick failed read; a video costs a media player, so
+// its failure is kept longer before the next try.
+constexpr std::chrono::milliseconds kPhotoRetryDelay{5000};
+constexpr std::chrono::milliseconds kVideoRetryDelay{30000};
 
 }  // namespace
 
@@ -32,7 +39,13 @@ MediaThumbnailCache& MediaThumbnailCache::shared() {
     return *cache;
 }
 
-MediaThumbnailCache::MediaThumbnailCache(QObject* parent) : QObject(parent), m_done(kCacheKilobytes) {
+MediaThumbnailCache::MediaThumbnailCache(QObject* parent)
+    : QObject(parent),
+      m_done(kCacheKilobytes),
+      m_failed(kMaxRememberedFailures),
+      m_photoRetryDelay(kPhotoRetryDelay),
+      m_videoRetryDelay(kVideoRetryDelay) {
+    m_clock.start();
     m_pool.setMaxThreadCount(kMaxPhotoJobs);
     m_pool.setExpiryTimeout(5000);
 }
@@ -54,21 +67,44 @@ QString MediaThumbnailCache::keyOf(Kind kind, const QString& path, int edge) {
     return QStringLiteral("%1:%2:%3").arg(kind == Kind::photo ? 'p' : 'v').arg(bucketEdge(edge)).arg(path);
 }
 
+QString MediaThumbnailCache::fileStampOf(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return {};
+    return QStringLiteral("%1:%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+}
+
+const MediaThumbnail* MediaThumbnailCache::standingFailure(const QString& key) const {
+    const Failure* failure = m_failed.object(key);
+    if (!failure) return nullptr;
+    const auto delay = failure->kind == Kind::photo ? m_photoRetryDelay : m_videoRetryDelay;
+    const QString path = key.section(QLatin1Char(':'), 2);
+    if (m_clock.elapsed() - failure->failedAtMs < delay.count() &&
+        fileStampOf(path) == failure->fileStamp) {
+        return &failure->thumbnail;
+    }
+    m_failed.remove(key);
+    return nullptr;
+}
+
 std::optional<MediaThumbnail> MediaThumbnailCache::find(Kind kind, const QString& path, int edge) const {
-    if (const MediaThumbnail* hit = m_done.object(keyOf(kind, path, edge))) return *hit;
+    const QString key = keyOf(kind, path, edge);
+    if (const MediaThumbnail* hit = m_done.object(key)) return *hit;
+    if (const MediaThumbnail* failure = standingFailure(key)) return *failure;
     return std::nullopt;
 }
 
 void MediaThumbnailCache::request(Kind kind, const QString& path, int edge, QObject* context, Callback done) {
     const QString key = keyOf(kind, path, edge);
-    if (const MediaThumbnail* hit = m_done.object(key)) {
+    const MediaThumbnail* hit = m_done.object(key);
+    if (!hit) hit = standingFailure(key);
+    if (hit) {
         QMetaObject::invokeMethod(
             context, [done = std::move(done), thumbnail = *hit] { done(thumbnail); }, Qt::QueuedConnection);
         return;
     }
     auto found = m_jobs.find(key);
     if (found == m_jobs.end()) {
-        found = m_jobs.insert(key, Job{kind, path, bucketEdge(edge), {}});
+        found = m_jobs.insert(key, Job{kind, path, bucketEdge(edge), {}, {}});
     }
     found->waiters.push_back({QPointer<QObject>(context), std::move(done)});
     // Asked again means on screen again: to the front.
@@ -98,7 +134,14 @@ void MediaThumbnailCache::request(Kind kind, const QString& path, int edge, QObj
     }
 }
 
-void MediaThumbnailCache::clear() { m_done.clear(); }
+void MediaThumbnailCache::setRetryDelay(Kind kind, std::chrono::milliseconds delay) {
+    (kind == Kind::photo ? m_photoRetryDelay : m_videoRetryDelay) = delay;
+}
+
+void MediaThumbnailCache::clear() {
+    m_done.clear();
+    m_failed.clear();
+}
 
 int MediaThumbnailCache::pendingCount() const { return int(m_jobs.size()); }
 
@@ -139,7 +182,10 @@ void MediaThumbnailCache::schedule() {
 }
 
 void MediaThumbnailCache::startPhoto(const QString& key) {
-    const Job& job = m_jobs[key];
+    Job& job = m_jobs[key];
+    // Taken before the decode: a file replaced meanwhile is not mistaken for
+    // the one that failed.
+    job.fileStamp = fileStampOf(job.path);
     ++m_runningPhotos;
     m_pool.start([this, key, path = job.path, edge = job.edge] {
         QString error;
@@ -181,7 +227,8 @@ QCoro::Task<void> grabFirstFrame(QPointer<MediaThumbnailCache> cache, QString pa
 }  // namespace
 
 void MediaThumbnailCache::startVideo(const QString& key) {
-    const Job& job = m_jobs[key];
+    Job& job = m_jobs[key];
+    job.fileStamp = fileStampOf(job.path);
     ++m_runningVideos;
     grabFirstFrame(QPointer<MediaThumbnailCache>(this), job.path, job.edge, [this, key](QImage image, QString error) {
         --m_runningVideos;
@@ -194,12 +241,19 @@ void MediaThumbnailCache::startVideo(const QString& key) {
 
 void MediaThumbnailCache::finish(const QString& key, MediaThumbnail thumbnail) {
     std::vector<Waiter> waiters;
+    const Kind kind = key.startsWith(QLatin1Char('v')) ? Kind::videoFrame : Kind::photo;
+    QString fileStamp;
     if (auto found = m_jobs.find(key); found != m_jobs.end()) {
         waiters = std::move(found->waiters);
+        fileStamp = found->fileStamp;
         m_jobs.erase(found);
     }
-    const qint64 bytes = qint64(thumbnail.picture.width()) * thumbnail.picture.height() * 4;
-    m_done.insert(key, new MediaThumbnail(thumbnail), int(bytes / 1024) + 1);
+    if (thumbnail.isValid()) {
+        const qint64 bytes = qint64(thumbnail.picture.width()) * thumbnail.picture.height() * 4;
+        m_done.insert(key, new MediaThumbnail(thumbnail), int(bytes / 1024) + 1);
+    } else {
+        m_failed.insert(key, new Failure{thumbnail, kind, fileStamp, m_clock.elapsed()});
+    }
     for (Waiter& w : waiters) {
         if (w.context) w.done(thumbnail);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCache>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -51,6 +53,10 @@ public:
     // exists (a recycled tile checks that the answer is still its own).
     void request(Kind kind, const QString& path, int edge, QObject* context, Callback done);
 
+    // How long a failure is answered from memory before the file is tried
+    // again (sooner when the file changes).
+    void setRetryDelay(Kind kind, std::chrono::milliseconds delay);
+
     // Forgets every finished thumbnail (work in progress still completes).
     void clear();
     // Requests not answered yet.
@@ -73,9 +79,23 @@ private:
         QString path;
         int edge;
         std::vector<Waiter> waiters;
+        QString fileStamp;
+    };
+    // A thumbnail that could not be made, kept only until its retry time or
+    // until the file changes: a file that is still being copied, is replaced
+    // or comes back gets another chance.
+    struct Failure {
+        MediaThumbnail thumbnail;
+        Kind kind;
+        QString fileStamp;
+        qint64 failedAtMs;
     };
 
     static QString keyOf(Kind kind, const QString& path, int edge);
+    static QString fileStampOf(const QString& path);
+    // The remembered failure under key, when it still stands (one that has
+    // expired is dropped).
+    const MediaThumbnail* standingFailure(const QString& key) const;
     void schedule();
     bool hasLiveWaiter(const Job& job) const;
     void startPhoto(const QString& key);
@@ -83,6 +103,10 @@ private:
     void finish(const QString& key, MediaThumbnail thumbnail);
 
     QCache<QString, MediaThumbnail> m_done;
+    mutable QCache<QString, Failure> m_failed;
+    std::chrono::milliseconds m_photoRetryDelay;
+    std::chrono::milliseconds m_videoRetryDelay;
+    QElapsedTimer m_clock;
     QHash<QString, Job> m_jobs;
     // Newest first: the tiles asked for last are the ones on screen now.
     std::deque<QString> m_queue;

@@ -74,7 +74,11 @@ QSize VisualMediaTile::sizeHint() const {
 }
 
 void VisualMediaTile::setMedia(const DiaryMedia& media) {
-    const bool samePicture = m_requestToken && media.path == m_media.path && media.type == m_media.type;
+    // A failure is asked for again: the cache answers it from memory until the
+    // file changes or its retry time comes.
+    const bool failed = m_thumbnail && !m_thumbnail->isValid();
+    const bool samePicture =
+        m_requestToken && !failed && media.path == m_media.path && media.type == m_media.type;
     m_media = media;
     // Checked at each build: a missing video file shows its placeholder.
     m_videoFileExists = media.type == MediaType::video && QFileInfo::exists(media.path);

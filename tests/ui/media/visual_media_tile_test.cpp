@@ -104,6 +104,21 @@ TEST(VisualMediaTileTest, PhotoShowsItsThumbnailAndABrokenFileItsPlaceholder) {
     EXPECT_FALSE(tile.hasPicture());
 }
 
+// A tile bound again to a photo it could not show asks once more, so a file
+// that has since appeared is shown.
+TEST(VisualMediaTileTest, BrokenPhotoBoundAgainShowsTheFileThatAppeared) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("later.png");
+    VisualMediaTile tile(media(MediaType::image, path), VideoTimestampStyle::dateTime,
+                         MediaTileDensity::compact, false);
+    tile.resize(128, 128);
+    ASSERT_TRUE(test::waitUntil([&] { return !tile.pictureError().isEmpty(); }));
+    test::writeTestImage(path, {100, 100}, Qt::blue);
+    tile.setMedia(media(MediaType::image, path));
+    ASSERT_TRUE(test::waitUntil([&] { return tile.hasPicture(); }));
+    EXPECT_TRUE(tile.pictureError().isEmpty());
+}
+
 TEST(VisualMediaTileTest, MissingVideoFileAsksForNothing) {
     VisualMediaTile tile(media(MediaType::video, QStringLiteral("/gone/v.mp4")), VideoTimestampStyle::day,
                          MediaTileDensity::compact, false);
