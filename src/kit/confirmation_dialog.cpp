@@ -63,12 +63,14 @@ ConfirmationDialog::ConfirmationDialog(QWidget* window, const QString& title,
     layout->setSpacing(6);
     auto* titleLabel = new QLabel(title, m_card);
     titleLabel->setObjectName(QStringLiteral("confirmation-dialog-title"));
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setWordWrap(true);
     titleLabel->setFont(t.text.titleMedium.withWeight(700).font());
     titleLabel->setStyleSheet(QStringLiteral("color: %1; padding: 0 18px;").arg(t.scheme.onSurface.name()));
     auto* messageLabel = new QLabel(message, m_card);
     messageLabel->setObjectName(QStringLiteral("confirmation-dialog-message"));
+    messageLabel->setTextFormat(Qt::PlainText);
     messageLabel->setAlignment(Qt::AlignCenter);
     messageLabel->setWordWrap(true);
     messageLabel->setFont(t.text.bodyMedium.font());

@@ -560,6 +560,7 @@ HomePage::HomePage(const PageContext& context, QWidget* parent)
     m_spinner = new ActivityIndicator(m_body);
     m_message = new QLabel(m_body);
     m_message->setObjectName(QStringLiteral("home-load-error"));
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignCenter);
     m_list = new HomeList(context, m_body);

@@ -22,7 +22,11 @@ bool hasText(const std::optional<QString>& text) { return text && !text->trimmed
 
 QLabel* label(const QString& text, const DiaryTextStyle& style, const QColor& color, QWidget* parent,
               bool selectable = false) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new QLabel(parent);
+    // Titles, texts and AI replies are shown as written: markup in them must
+    // not render, let alone load pictures from disk.
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
     l->setWordWrap(true);
     l->setFont(style.font());
     QPalette pal = l->palette();
