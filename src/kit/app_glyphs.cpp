@@ -70,6 +70,35 @@ QPainterPath gearPath(bool filled) {
     return filled ? outer.subtracted(hole) : outer;
 }
 
+// A play triangle filling the square of side 24 at the origin, or the given box.
+QPainterPath playTriangle(const QRectF& r = QRectF(0, 0, 24, 24)) {
+    QPainterPath path;
+    path.moveTo(r.left() + r.width() * 0.30, r.top() + r.height() * 0.20);
+    path.lineTo(r.left() + r.width() * 0.82, r.center().y());
+    path.lineTo(r.left() + r.width() * 0.30, r.top() + r.height() * 0.80);
+    path.closeSubpath();
+    return path;
+}
+
+// The media and badge symbols are drawn a little bolder: they sit on pictures
+// and coloured badges.
+qreal strokeWidthOf(AppGlyph glyph) {
+    switch (glyph) {
+        case AppGlyph::brokenImage:
+        case AppGlyph::videocamOff:
+        case AppGlyph::mic:
+        case AppGlyph::volume:
+        case AppGlyph::volumeOff:
+        case AppGlyph::fullscreen:
+        case AppGlyph::fullscreenExit:
+        case AppGlyph::noteWithPen:
+        case AppGlyph::compass:
+            return 2.0;
+        default:
+            return 1.8;
+    }
+}
+
 }  // namespace
 
 void paintGlyph(QPainter& painter, AppGlyph glyph, const QRectF& box, const QColor& color) {
@@ -79,7 +108,7 @@ void paintGlyph(QPainter& painter, AppGlyph glyph, const QRectF& box, const QCol
     const qreal side = qMin(box.width(), box.height());
     painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
     painter.scale(side / 24.0, side / 24.0);
-    QPen pen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen pen(color, strokeWidthOf(glyph), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     auto fill = [&](const QPainterPath& path) {
@@ -282,6 +311,161 @@ void paintGlyph(QPainter& painter, AppGlyph glyph, const QRectF& box, const QCol
         painter.drawLine(QPointF(5, 12.5), QPointF(10, 17.5));
         painter.drawLine(QPointF(10, 17.5), QPointF(19, 7));
         break;
+    case AppGlyph::brokenImage: {
+        // A frame with a gap on the right, cracked across.
+        QPainterPath frame;
+        frame.moveTo(3.36, 12);
+        frame.lineTo(3.36, 3.84);
+        frame.lineTo(20.64, 3.84);
+        frame.lineTo(20.64, 10.56);
+        frame.moveTo(20.64, 14.4);
+        frame.lineTo(20.64, 20.16);
+        frame.lineTo(3.36, 20.16);
+        frame.lineTo(3.36, 15.84);
+        painter.drawPath(frame);
+        QPainterPath crack;
+        crack.moveTo(3.36, 12);
+        crack.lineTo(8.16, 9.12);
+        crack.lineTo(12.48, 13.44);
+        crack.lineTo(16.8, 10.08);
+        crack.lineTo(20.64, 12.48);
+        painter.drawPath(crack);
+        fill([] {
+            QPainterPath d;
+            d.addEllipse(QPointF(15.84, 7.2), 1.2, 1.2);
+            return d;
+        }());
+        break;
+    }
+    case AppGlyph::videocamOff: {
+        painter.drawRoundedRect(QRectF(QPointF(2.88, 7.2), QPointF(15.36, 17.28)), 1.44, 1.44);
+        QPainterPath lens;
+        lens.moveTo(15.36, 10.56);
+        lens.lineTo(21.12, 7.68);
+        lens.lineTo(21.12, 16.8);
+        lens.lineTo(15.36, 13.92);
+        painter.drawPath(lens);
+        painter.drawLine(QPointF(2.4, 2.88), QPointF(21.6, 21.6));
+        break;
+    }
+    case AppGlyph::mic: {
+        painter.drawRoundedRect(QRectF(QPointF(9.12, 2.4), QPointF(14.88, 13.92)), 2.88, 2.88);
+        QPainterPath cup;
+        cup.moveTo(6.24, 10.56);
+        cup.cubicTo(6.24, 18.72, 17.76, 18.72, 17.76, 10.56);
+        painter.drawPath(cup);
+        painter.drawLine(QPointF(12, 16.8), QPointF(12, 20.64));
+        painter.drawLine(QPointF(9.12, 21.12), QPointF(14.88, 21.12));
+        break;
+    }
+    case AppGlyph::playArrow:
+        fill(playTriangle());
+        break;
+    case AppGlyph::playCircleFilled: {
+        QPainterPath disc;
+        disc.addEllipse(QRectF(0.96, 0.96, 22.08, 22.08));
+        fill(disc.subtracted(playTriangle(QRectF(QPointF(7.2, 6.72), QPointF(18.24, 17.28)))));
+        break;
+    }
+    case AppGlyph::pause: {
+        QPainterPath bars;
+        bars.addRoundedRect(QRectF(QPointF(6.24, 4.8), QPointF(10.08, 19.2)), 0.72, 0.72);
+        bars.addRoundedRect(QRectF(QPointF(13.92, 4.8), QPointF(17.76, 19.2)), 0.72, 0.72);
+        fill(bars);
+        break;
+    }
+    case AppGlyph::volume:
+    case AppGlyph::volumeOff: {
+        QPainterPath speaker;
+        speaker.moveTo(2.88, 9.12);
+        speaker.lineTo(7.2, 9.12);
+        speaker.lineTo(12, 4.8);
+        speaker.lineTo(12, 19.2);
+        speaker.lineTo(7.2, 14.88);
+        speaker.lineTo(2.88, 14.88);
+        speaker.closeSubpath();
+        fill(speaker);
+        if (glyph == AppGlyph::volume) {
+            painter.drawArc(QRectF(QPointF(10.08, 7.68), QPointF(16.8, 16.32)), -50 * 16, 100 * 16);
+            painter.drawArc(QRectF(QPointF(9.6, 4.32), QPointF(20.64, 19.68)), -50 * 16, 100 * 16);
+        } else {
+            painter.drawLine(QPointF(14.88, 9.12), QPointF(20.64, 14.88));
+            painter.drawLine(QPointF(20.64, 9.12), QPointF(14.88, 14.88));
+        }
+        break;
+    }
+    case AppGlyph::fullscreen:
+    case AppGlyph::fullscreenExit: {
+        // Four corners, pointing out (enter) or in (leave).
+        const bool exit = glyph == AppGlyph::fullscreenExit;
+        const qreal a = exit ? 9.12 : 3.84;
+        const qreal b = exit ? 3.84 : 9.12;
+        const qreal c = exit ? 14.88 : 20.16;
+        const qreal d = exit ? 20.16 : 14.88;
+        painter.drawPolyline(QPolygonF({{a, b}, {a, a}, {b, a}}));
+        painter.drawPolyline(QPolygonF({{d, a}, {c, a}, {c, b}}));
+        painter.drawPolyline(QPolygonF({{c, d}, {c, c}, {d, c}}));
+        painter.drawPolyline(QPolygonF({{b, c}, {a, c}, {a, d}}));
+        break;
+    }
+    case AppGlyph::bookFilled: {
+        // An open book, both pages solid, parted by the spine.
+        QPainterPath left;
+        left.moveTo(12, 6.5);
+        left.cubicTo(9.5, 4.8, 6, 4.5, 2.5, 5.2);
+        left.lineTo(2.5, 18.5);
+        left.cubicTo(6, 17.8, 9.5, 18.2, 12, 20);
+        left.closeSubpath();
+        QPainterPath right;
+        right.moveTo(12, 6.5);
+        right.cubicTo(14.5, 4.8, 18, 4.5, 21.5, 5.2);
+        right.lineTo(21.5, 18.5);
+        right.cubicTo(18, 17.8, 14.5, 18.2, 12, 20);
+        right.closeSubpath();
+        QPainterPath spine;
+        spine.addRect(QRectF(11.4, 6, 1.2, 14.5));
+        fill(left.united(right).subtracted(spine));
+        break;
+    }
+    case AppGlyph::noteWithPen: {
+        painter.drawRoundedRect(QRectF(3.5, 3.5, 13, 17), 2, 2);
+        painter.drawLine(QPointF(7, 9), QPointF(13, 9));
+        painter.drawLine(QPointF(7, 13), QPointF(11, 13));
+        QPainterPath nib;
+        nib.moveTo(19.5, 7);
+        nib.lineTo(22, 9.5);
+        nib.lineTo(14.5, 17);
+        nib.lineTo(11.5, 17.8);
+        nib.lineTo(12.2, 14.8);
+        nib.closeSubpath();
+        // Outlined as well as filled: the stroke rounds its corners.
+        painter.setBrush(color);
+        painter.drawPath(nib);
+        break;
+    }
+    case AppGlyph::bolt: {
+        QPainterPath bolt;
+        bolt.moveTo(14, 2);
+        bolt.lineTo(5, 13.5);
+        bolt.lineTo(11, 13.5);
+        bolt.lineTo(9.5, 22);
+        bolt.lineTo(19, 10);
+        bolt.lineTo(13, 10);
+        bolt.closeSubpath();
+        fill(bolt);
+        break;
+    }
+    case AppGlyph::compass: {
+        painter.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+        QPainterPath needle;
+        needle.moveTo(16.5, 7.5);
+        needle.lineTo(13.6, 13.6);
+        needle.lineTo(7.5, 16.5);
+        needle.lineTo(10.4, 10.4);
+        needle.closeSubpath();
+        fill(needle);
+        break;
+    }
     }
     painter.restore();
 }

@@ -37,9 +37,26 @@ enum class AppGlyph {
     grid,
     chevronRight,
     check,
+    // Media tiles and players.
+    brokenImage,
+    videocamOff,
+    mic,
+    playArrow,
+    playCircleFilled,
+    pause,
+    volume,
+    volumeOff,
+    fullscreen,
+    fullscreenExit,
+    // The symbols of the app icon badges.
+    bookFilled,
+    noteWithPen,
+    bolt,
+    compass,
 };
 
-// Draws the glyph inside box (square-ish) in the colour.
+// Draws the glyph centred in box, as large as the box's shorter side, in the
+// colour.
 void paintGlyph(QPainter& painter, AppGlyph glyph, const QRectF& box, const QColor& color);
 // The glyph as an icon for stock widgets.
 QIcon glyphIcon(AppGlyph glyph, const QColor& color, int size = 24);

@@ -1,12 +1,12 @@
 #include "ui/media/audio_attachment_tile.h"
 
-#include "kit/action_button.h"
-#include "kit/diary_theme.h"
-#include "core/localization/app_strings.h"
-#include "ui/widgets/widget_strings.h"
-#include "kit/theme_hub.h"
 #include "core/container/guarded_task.h"
-#include "ui/media/media_icons.h"
+#include "core/localization/app_strings.h"
+#include "kit/action_button.h"
+#include "kit/app_glyphs.h"
+#include "kit/diary_theme.h"
+#include "kit/theme_hub.h"
+#include "ui/widgets/widget_strings.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -57,7 +57,9 @@ protected:
         p.drawEllipse(box);
         const QRectF icon(box.center() - QPointF(11, 11), QSizeF(22, 22));
         if (m_busy) paintActivityIndicator(p, icon, t.scheme.primary, m_step);
-        else paintMediaIcon(p, m_playing ? MediaIcon::pause : MediaIcon::playArrow, icon, t.scheme.primary);
+        else
+            paintGlyph(p, m_playing ? AppGlyph::pause : AppGlyph::playArrow, icon,
+                       t.scheme.primary);
     }
 
 private:

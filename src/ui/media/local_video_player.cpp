@@ -1,11 +1,11 @@
 #include "ui/media/local_video_player.h"
 
-#include "kit/diary_theme.h"
-#include "kit/action_button.h"
-#include "kit/theme_hub.h"
 #include "core/container/guarded_task.h"
+#include "kit/action_button.h"
+#include "kit/app_glyphs.h"
+#include "kit/diary_theme.h"
+#include "kit/theme_hub.h"
 #include "ui/media/audio_attachment_tile.h"
-#include "ui/media/media_icons.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -60,11 +60,11 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFixedSize(36, 36);
     }
-    void setIcon(MediaIcon icon) {
+    void setIcon(AppGlyph icon) {
         m_icon = icon;
         update();
     }
-    MediaIcon icon() const { return m_icon; }
+    AppGlyph icon() const { return m_icon; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -75,11 +75,11 @@ protected:
             p.setBrush(QColor(255, 255, 255, isDown() ? 60 : 36));
             p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
         }
-        paintMediaIcon(p, m_icon, QRectF(rect()).adjusted(8, 8, -8, -8), Qt::white);
+        paintGlyph(p, m_icon, QRectF(rect()).adjusted(8, 8, -8, -8), Qt::white);
     }
 
 private:
-    MediaIcon m_icon = MediaIcon::playArrow;
+    AppGlyph m_icon = AppGlyph::playArrow;
 };
 
 // A thin track with a knob; dragging reports 0..1.
@@ -164,7 +164,7 @@ public:
         m_volume = new ControlBar(QStringLiteral("video-volume-bar"), this);
         m_volume->setFixedWidth(84);
         m_full = new ControlButton(QStringLiteral("video-fullscreen-button"), this);
-        m_full->setIcon(fullScreen ? MediaIcon::fullscreenExit : MediaIcon::fullscreen);
+        m_full->setIcon(fullScreen ? AppGlyph::fullscreenExit : AppGlyph::fullscreen);
         row->addWidget(m_play);
         row->addWidget(m_time);
         row->addWidget(m_seek, 1);
@@ -200,13 +200,14 @@ public:
 
     void refresh() {
         if (!m_player) return;
-        m_play->setIcon(m_player->isPlaying() ? MediaIcon::pause : MediaIcon::playArrow);
+        m_play->setIcon(m_player->isPlaying() ? AppGlyph::pause : AppGlyph::playArrow);
         const qint64 duration = m_player->duration();
         const qint64 position = m_player->position();
         m_time->setText(AudioAttachmentTile::formatDuration(position) + QStringLiteral(" / ") +
                         AudioAttachmentTile::formatDuration(duration));
         m_seek->setValue(duration > 0 ? qreal(position) / duration : 0);
-        m_mute->setIcon(m_player->isMuted() || m_player->volume() <= 0 ? MediaIcon::volumeOff : MediaIcon::volume);
+        m_mute->setIcon(m_player->isMuted() || m_player->volume() <= 0 ? AppGlyph::volumeOff
+                                                                       : AppGlyph::volume);
         m_volume->setValue(m_player->isMuted() ? 0 : m_player->volume());
     }
 

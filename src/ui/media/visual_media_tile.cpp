@@ -1,10 +1,10 @@
 #include "ui/media/visual_media_tile.h"
 
-#include "kit/diary_theme.h"
 #include "core/localization/app_strings.h"
-#include "ui/widgets/widget_strings.h"
+#include "kit/app_glyphs.h"
+#include "kit/diary_theme.h"
 #include "kit/theme_hub.h"
-#include "ui/media/media_icons.h"
+#include "ui/widgets/widget_strings.h"
 
 #include <QEasingCurve>
 #include <QEnterEvent>
@@ -274,13 +274,13 @@ void VisualMediaTile::paintEvent(QPaintEvent*) {
             p.drawPixmap(frame, pic, coverSource(pic.size(), frame.size()));
         } else {
             p.fillRect(frame, placeholderFill);
-            if (m_thumbnail) paintMediaIcon(p, MediaIcon::brokenImage, iconBox, placeholderIcon);
+            if (m_thumbnail) paintGlyph(p, AppGlyph::brokenImage, iconBox, placeholderIcon);
         }
         break;
     case MediaType::video:
         if (!m_videoFileExists) {
             p.fillRect(frame, placeholderFill);
-            paintMediaIcon(p, MediaIcon::videocamOff, iconBox, placeholderIcon);
+            paintGlyph(p, AppGlyph::videocamOff, iconBox, placeholderIcon);
         } else {
             p.fillRect(frame, Qt::black);
             if (hasPicture()) {
@@ -303,7 +303,7 @@ void VisualMediaTile::paintEvent(QPaintEvent*) {
         break;
     case MediaType::audio:
         p.fillRect(frame, placeholderFill);
-        paintMediaIcon(p, MediaIcon::mic, iconBox, placeholderIcon);
+        paintGlyph(p, AppGlyph::mic, iconBox, placeholderIcon);
         break;
     }
 
@@ -343,7 +343,8 @@ void VisualMediaTile::paintEvent(QPaintEvent*) {
             p.drawEllipse(circleBox);
             const qreal icon = m.badgeIcon * badgeScale;
             const QRectF iconRect(frame.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon));
-            paintMediaIcon(p, compact ? MediaIcon::playArrow : MediaIcon::playCircleFilled, iconRect, Qt::white);
+            paintGlyph(p, compact ? AppGlyph::playArrow : AppGlyph::playCircleFilled, iconRect,
+                       Qt::white);
         }
     }
 
@@ -356,7 +357,7 @@ void VisualMediaTile::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(buttonBox, button / 2, button / 2);
         const QRectF iconRect(buttonBox.center() - QPointF(m.closeIcon / 2, m.closeIcon / 2),
                               QSizeF(m.closeIcon, m.closeIcon));
-        paintMediaIcon(p, MediaIcon::close, iconRect, Qt::white);
+        paintGlyph(p, AppGlyph::close, iconRect, Qt::white);
     }
     p.restore();
 

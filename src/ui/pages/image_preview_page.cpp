@@ -1,13 +1,13 @@
 #include "ui/pages/image_preview_page.h"
 
-#include "kit/action_button.h"
-#include "kit/diary_theme.h"
-#include "core/localization/app_strings.h"
-#include "ui/widgets/widget_strings.h"
-#include "ui/pages/route_pages.h"
-#include "kit/theme_hub.h"
 #include "core/container/guarded_task.h"
-#include "ui/media/media_icons.h"
+#include "core/localization/app_strings.h"
+#include "kit/action_button.h"
+#include "kit/app_glyphs.h"
+#include "kit/diary_theme.h"
+#include "kit/theme_hub.h"
+#include "ui/pages/route_pages.h"
+#include "ui/widgets/widget_strings.h"
 
 #include <QEvent>
 #include <QImageReader>
@@ -148,7 +148,7 @@ void ImagePreviewViewer::paintEvent(QPaintEvent*) {
     }
     case Status::broken: {
         const QRectF icon(box.center() - QPointF(28, 28), QSizeF(56, 56));
-        paintMediaIcon(p, MediaIcon::brokenImage, icon, t.mutedText());
+        paintGlyph(p, AppGlyph::brokenImage, icon, t.mutedText());
         break;
     }
     case Status::ready:

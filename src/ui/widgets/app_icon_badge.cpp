@@ -1,5 +1,7 @@
 #include "ui/widgets/app_icon_badge.h"
 
+#include "kit/app_glyphs.h"
+
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,93 +23,9 @@ QLinearGradient gradient(qreal s, bool diagonal, std::initializer_list<QRgb> sto
     return g;
 }
 
-// The symbols sit in a box of side `size` centred in the badge.
-void openBook(QPainter& p, QPointF c, qreal size, const QColor& color) {
-    const qreal u = size / 24.0;
-    p.save();
-    p.translate(c.x() - size / 2, c.y() - size / 2);
-    p.scale(u, u);
-    QPainterPath left;
-    left.moveTo(12, 6.5);
-    left.cubicTo(9.5, 4.8, 6, 4.5, 2.5, 5.2);
-    left.lineTo(2.5, 18.5);
-    left.cubicTo(6, 17.8, 9.5, 18.2, 12, 20);
-    left.closeSubpath();
-    QPainterPath right;
-    right.moveTo(12, 6.5);
-    right.cubicTo(14.5, 4.8, 18, 4.5, 21.5, 5.2);
-    right.lineTo(21.5, 18.5);
-    right.cubicTo(18, 17.8, 14.5, 18.2, 12, 20);
-    right.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawPath(left.united(right).subtracted([] {
-        QPainterPath spine;
-        spine.addRect(QRectF(11.4, 6, 1.2, 14.5));
-        return spine;
-    }()));
-    p.restore();
-}
-
-void noteWithPen(QPainter& p, QPointF c, qreal size, const QColor& color) {
-    const qreal u = size / 24.0;
-    p.save();
-    p.translate(c.x() - size / 2, c.y() - size / 2);
-    p.scale(u, u);
-    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(3.5, 3.5, 13, 17), 2, 2);
-    p.drawLine(QPointF(7, 9), QPointF(13, 9));
-    p.drawLine(QPointF(7, 13), QPointF(11, 13));
-    QPainterPath pen;
-    pen.moveTo(19.5, 7);
-    pen.lineTo(22, 9.5);
-    pen.lineTo(14.5, 17);
-    pen.lineTo(11.5, 17.8);
-    pen.lineTo(12.2, 14.8);
-    pen.closeSubpath();
-    p.setBrush(color);
-    p.drawPath(pen);
-    p.restore();
-}
-
-void lightning(QPainter& p, QPointF c, qreal size, const QColor& color) {
-    const qreal u = size / 24.0;
-    p.save();
-    p.translate(c.x() - size / 2, c.y() - size / 2);
-    p.scale(u, u);
-    QPainterPath bolt;
-    bolt.moveTo(14, 2);
-    bolt.lineTo(5, 13.5);
-    bolt.lineTo(11, 13.5);
-    bolt.lineTo(9.5, 22);
-    bolt.lineTo(19, 10);
-    bolt.lineTo(13, 10);
-    bolt.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawPath(bolt);
-    p.restore();
-}
-
-void compass(QPainter& p, QPointF c, qreal size, const QColor& color) {
-    const qreal u = size / 24.0;
-    p.save();
-    p.translate(c.x() - size / 2, c.y() - size / 2);
-    p.scale(u, u);
-    p.setPen(QPen(color, 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
-    QPainterPath needle;
-    needle.moveTo(16.5, 7.5);
-    needle.lineTo(13.6, 13.6);
-    needle.lineTo(7.5, 16.5);
-    needle.lineTo(10.4, 10.4);
-    needle.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawPath(needle);
-    p.restore();
+// The symbol sits in a box of side `size` centred in the badge.
+void symbol(QPainter& p, AppGlyph glyph, QPointF centre, qreal size, const QColor& color) {
+    paintGlyph(p, glyph, QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size), color);
 }
 
 }  // namespace
@@ -126,7 +44,7 @@ void paintPresetBadge(QPainter& p, AppIconPreset preset, qreal s) {
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
         p.drawEllipse(QRectF(s - 0.14 * s - 0.12 * s, 0.22 * s, 0.12 * s, 0.12 * s));
-        openBook(p, centre, 0.48 * s, Qt::white);
+        symbol(p, AppGlyph::bookFilled, centre, 0.48 * s, Qt::white);
         break;
     case AppIconPreset::sunrise: {
         p.fillRect(box, gradient(s, false, {0xFFFFF2D8, 0xFFFFC987, 0xFFFF9A5A}));
@@ -138,7 +56,7 @@ void paintPresetBadge(QPainter& p, AppIconPreset preset, qreal s) {
         const qreal d = qMin(discBox.width(), discBox.height());
         p.setBrush(hex(0xFFF7EA));
         p.drawEllipse(QRectF(discBox.center().x() - d / 2, discBox.center().y() - d / 2, d, d));
-        noteWithPen(p, centre, 0.46 * s, hex(0x8E451A));
+        symbol(p, AppGlyph::noteWithPen, centre, 0.46 * s, hex(0x8E451A));
         break;
     }
     case AppIconPreset::neonPulse:
@@ -147,7 +65,7 @@ void paintPresetBadge(QPainter& p, AppIconPreset preset, qreal s) {
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(0.18 * s, 0.18 * s, -0.18 * s, -0.18 * s), 0.18 * s, 0.18 * s);
         p.fillRect(QRectF(0.16 * s, 0.16 * s, 0.18 * s, 0.06 * s), hex(0xFF47A6));
-        lightning(p, centre, 0.48 * s, hex(0x00F6FF));
+        symbol(p, AppGlyph::bolt, centre, 0.48 * s, hex(0x00F6FF));
         break;
     case AppIconPreset::terminalCore: {
         p.fillRect(box, gradient(s, false, {0xFF051105, 0xFF081808, 0xFF041004}));
@@ -168,7 +86,7 @@ void paintPresetBadge(QPainter& p, AppIconPreset preset, qreal s) {
         p.setPen(QPen(hex(0x4A63FF, 0.38), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(0.16 * s, 0.16 * s, -0.16 * s, -0.16 * s), 0.2 * s, 0.2 * s);
-        compass(p, centre, 0.46 * s, hex(0x315CFF));
+        symbol(p, AppGlyph::compass, centre, 0.46 * s, hex(0x315CFF));
         break;
     }
     p.restore();
