@@ -45,8 +45,7 @@ ImagePreviewPage::ImagePreviewPage(std::optional<ImagePreviewData> data, QWidget
     : PreviewPageFrame(parent), m_data(std::move(data)) {
     setObjectName(QStringLiteral("image-preview-page"));
     if (!m_data) {
-        m_empty = makeEmptyStateLabel(QString(), QStringLiteral("image-preview-empty"), this);
-        setBody(m_empty);
+        showEmptyState(QStringLiteral("image-preview-empty"));
     } else {
         auto* panel = new QWidget;
         panel->setObjectName(QStringLiteral("image-preview-panel"));
@@ -83,14 +82,9 @@ QString ImagePreviewPage::locationValue() const {
 void ImagePreviewPage::retranslate() {
     const AppStrings s = stringsOf(this);
     setTitle(s.imagePreviewPageTitle());
-    if (m_empty) m_empty->setText(s.noImageSelected());
+    if (QLabel* empty = emptyState()) empty->setText(s.noImageSelected());
     if (m_timeItem) m_timeItem->setTexts(s.photoUploadedAtLabel(), timeValue());
     if (m_locationItem) m_locationItem->setTexts(s.photoUploadedLocationLabel(), locationValue());
-}
-
-void ImagePreviewPage::changeEvent(QEvent* event) {
-    PreviewPageFrame::changeEvent(event);
-    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::LanguageChange) retranslate();
 }
 
 // ImagePreviewViewer
@@ -201,10 +195,7 @@ void ImagePreviewViewer::mouseDoubleClickEvent(QMouseEvent*) {
 
 QWidget* createImagePreviewPage(const PageContext& context) {
     auto* page = new ImagePreviewPage(ImagePreviewData::fromRouteExtra(context.match.extra));
-    QPointer<AppRouter> router(context.router);
-    page->setOnBack([router] {
-        if (router) router->pop();
-    });
+    page->setBackPops(context.router);
     return page;
 }
 

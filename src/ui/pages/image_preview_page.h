@@ -26,16 +26,13 @@ public:
     ImagePreviewViewer* viewer() const { return m_viewer; }
 
 protected:
-    void changeEvent(QEvent* event) override;
+    void retranslate() override;
 
 private:
-    void retranslate();
-
     std::optional<ImagePreviewData> m_data;
     ImagePreviewViewer* m_viewer = nullptr;
     MetadataItem* m_timeItem = nullptr;
     MetadataItem* m_locationItem = nullptr;
-    QLabel* m_empty = nullptr;
 };
 
 // Shows a photo fitted into its box, centred; the wheel zooms, dragging pans,

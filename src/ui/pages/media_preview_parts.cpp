@@ -1,9 +1,11 @@
 #include "ui/pages/media_preview_parts.h"
 
 #include "kit/action_button.h"
+#include "kit/app_router.h"
 #include "kit/diary_theme.h"
 #include "kit/theme_hub.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -257,13 +259,12 @@ void PreviewStage::resizeEvent(QResizeEvent*) {
     m_card->setGeometry((width() - cardWidth) / 2, available + 6, cardWidth, cardHeight);
 }
 
-// PreviewPageFrame
+// DetailPageHeader
 
-PreviewPageFrame::PreviewPageFrame(QWidget* parent) : ThemedShellBackground(parent) {
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(24, 18, 24, 24);
-    m_layout->setSpacing(18);
-    auto* bar = new QHBoxLayout;
+DetailPageHeader::DetailPageHeader(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("detail-page-header"));
+    auto* bar = new QHBoxLayout(this);
+    bar->setContentsMargins(0, 0, 0, 0);
     m_back = new ActionButton(QString(), this);
     m_back->setObjectName(QStringLiteral("detail-back-button"));
     m_back->setGlyph(AppGlyph::back);
@@ -279,7 +280,6 @@ PreviewPageFrame::PreviewPageFrame(QWidget* parent) : ThemedShellBackground(pare
     bar->addWidget(m_back);
     bar->addWidget(m_title, 1);
     bar->addWidget(balance);
-    m_layout->addLayout(bar);
     auto applyTheme = [this] {
         const DiaryTheme& t = ThemeHub::current();
         m_title->setFont(t.text.titleMedium.font());
@@ -289,8 +289,32 @@ PreviewPageFrame::PreviewPageFrame(QWidget* parent) : ThemedShellBackground(pare
     connect(&ThemeHub::instance(), &ThemeHub::themeChanged, this, applyTheme);
 }
 
-void PreviewPageFrame::setTitle(const QString& title) { m_title->setText(title); }
-QString PreviewPageFrame::title() const { return m_title->text(); }
+void DetailPageHeader::setTitle(const QString& title) {
+    m_title->setText(title);
+}
+QString DetailPageHeader::title() const {
+    return m_title->text();
+}
+
+void DetailPageHeader::setOnBack(std::function<void()> action) {
+    m_back->setOnPressed(std::move(action));
+}
+
+void DetailPageHeader::setBackPops(AppRouter* router) {
+    setOnBack([router = QPointer<AppRouter>(router)] {
+        if (router) router->pop();
+    });
+}
+
+// PreviewPageFrame
+
+PreviewPageFrame::PreviewPageFrame(QWidget* parent) : ThemedShellBackground(parent) {
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(24, 18, 24, 24);
+    m_layout->setSpacing(18);
+    m_header = new DetailPageHeader(this);
+    m_layout->addWidget(m_header);
+}
 
 void PreviewPageFrame::setBody(QWidget* body) {
     delete m_body;
@@ -298,7 +322,22 @@ void PreviewPageFrame::setBody(QWidget* body) {
     m_layout->addWidget(body, 1);
 }
 
-void PreviewPageFrame::setOnBack(std::function<void()> action) { m_back->setOnPressed(std::move(action)); }
+QLabel* PreviewPageFrame::showEmptyState(const QString& name) {
+    m_empty = makeEmptyStateLabel(QString(), name, this);
+    setBody(m_empty);
+    return m_empty;
+}
+
+QLabel* PreviewPageFrame::emptyState() const {
+    return m_empty;
+}
+
+void PreviewPageFrame::changeEvent(QEvent* event) {
+    ThemedShellBackground::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+}
 
 QLabel* makeEmptyStateLabel(const QString& text, const QString& name, QWidget* parent) {
     auto* label = new QLabel(text, parent);

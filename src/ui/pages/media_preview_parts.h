@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace velmora {
 
 class ActionButton;
+class AppRouter;
 
 // Text cut to a number of lines, the last one ending in an ellipsis.
 class ElidedTextLabel : public QWidget {
@@ -96,21 +97,50 @@ private:
     MetadataCard* m_card;
 };
 
-// The page frame: a navigation bar (back button and centred title) over the
-// body, on the themed page background.
-class PreviewPageFrame : public ThemedShellBackground {
+// The bar over a page opened from another: a back button and the title,
+// centred on the page (a blank as wide as the button balances it).
+class DetailPageHeader : public QWidget {
     Q_OBJECT
 public:
-    explicit PreviewPageFrame(QWidget* parent = nullptr);
+    explicit DetailPageHeader(QWidget* parent = nullptr);
     void setTitle(const QString& title);
     QString title() const;
-    void setBody(QWidget* body);
     void setOnBack(std::function<void()> action);
+    // Back leaves the page: the router pops it (nothing once the router is gone).
+    void setBackPops(AppRouter* router);
     ActionButton* backButton() const { return m_back; }
 
 private:
     ActionButton* m_back;
     QLabel* m_title;
+};
+
+// The page frame of a media preview: the header over the body, on the themed
+// page background. A page without media shows a centred text instead of a
+// body; texts are set again when the language changes.
+class PreviewPageFrame : public ThemedShellBackground {
+    Q_OBJECT
+public:
+    explicit PreviewPageFrame(QWidget* parent = nullptr);
+    void setTitle(const QString& title) { m_header->setTitle(title); }
+    QString title() const { return m_header->title(); }
+    void setBody(QWidget* body);
+    void setOnBack(std::function<void()> action) { m_header->setOnBack(std::move(action)); }
+    void setBackPops(AppRouter* router) { m_header->setBackPops(router); }
+    DetailPageHeader* header() const { return m_header; }
+    ActionButton* backButton() const { return m_header->backButton(); }
+
+protected:
+    // Shows the empty-state text as the body; its text is set in retranslate().
+    QLabel* showEmptyState(const QString& name);
+    QLabel* emptyState() const;
+    // Sets the page's texts in the current language.
+    virtual void retranslate() = 0;
+    void changeEvent(QEvent* event) override;
+
+private:
+    DetailPageHeader* m_header;
+    QPointer<QLabel> m_empty;
     QPointer<QWidget> m_body;
     QVBoxLayout* m_layout;
 };

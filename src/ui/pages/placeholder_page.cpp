@@ -1,14 +1,13 @@
 #include "ui/pages/placeholder_page.h"
 
-#include "kit/action_button.h"
 #include "core/localization/app_strings.h"
 #include "kit/theme_hub.h"
 #include "kit/themed_shell_background.h"
+#include "ui/pages/media_preview_parts.h"
 #include "ui/pages/route_pages.h"
 #include "ui/widgets/diary_shell.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -80,20 +79,9 @@ QWidget* buildPlaceholderDetailPage(const PageContext& context, PlaceholderCard:
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(24, 18, 24, 24);
     layout->setSpacing(18);
-    auto* top = new QHBoxLayout;
-    auto* back = new ActionButton(QString(), page);
-    back->setObjectName(QStringLiteral("detail-back-button"));
-    back->setGlyph(AppGlyph::back);
-    back->setVariant(ActionButtonVariant::tinted);
-    back->setMinHeight(40);
-    back->setPadding(QMargins(11, 8, 11, 8));
-    AppRouter* router = context.router;
-    back->setOnPressed([router] {
-        if (router) router->pop();
-    });
-    top->addWidget(back);
-    top->addStretch(1);
-    layout->addLayout(top);
+    auto* header = new DetailPageHeader(page);
+    header->setBackPops(context.router);
+    layout->addWidget(header);
     layout->addWidget(new PlaceholderCard(title, context.match.location, page));
     layout->addStretch(1);
     return page;

@@ -5,7 +5,6 @@
 #include "ui/pages/route_pages.h"
 #include "ui/media/local_video_player.h"
 
-#include <QEvent>
 #include <QLabel>
 
 namespace velmora {
@@ -52,8 +51,7 @@ VideoPreviewPage::VideoPreviewPage(std::optional<DiaryMedia> media, QWidget* par
     : PreviewPageFrame(parent), m_media(std::move(media)) {
     setObjectName(QStringLiteral("video-preview-page"));
     if (!m_media) {
-        m_empty = makeEmptyStateLabel(QString(), QStringLiteral("video-preview-empty"), this);
-        setBody(m_empty);
+        showEmptyState(QStringLiteral("video-preview-empty"));
     } else {
         m_player = new LocalVideoPlayer(m_media->path, true, VideoFit::contain);
         auto* panel = new VideoPanel(m_player);
@@ -85,23 +83,15 @@ QString VideoPreviewPage::locationValue() const {
 void VideoPreviewPage::retranslate() {
     const AppStrings s = stringsOf(this);
     setTitle(s.videoPreviewPageTitle());
-    if (m_empty) m_empty->setText(s.noVideoSelected());
+    if (QLabel* empty = emptyState()) empty->setText(s.noVideoSelected());
     if (m_timeItem) m_timeItem->setTexts(s.videoCapturedAtLabel(), capturedAtValue());
     if (m_durationItem) m_durationItem->setTexts(s.videoDurationLabel(), durationValue());
     if (m_locationItem) m_locationItem->setTexts(s.videoCapturedLocationLabel(), locationValue());
 }
 
-void VideoPreviewPage::changeEvent(QEvent* event) {
-    PreviewPageFrame::changeEvent(event);
-    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::LanguageChange) retranslate();
-}
-
 QWidget* createVideoPreviewPage(const PageContext& context) {
     auto* page = new VideoPreviewPage(VideoPreviewPage::mediaFromRouteExtra(context.match.extra));
-    QPointer<AppRouter> router(context.router);
-    page->setOnBack([router] {
-        if (router) router->pop();
-    });
+    page->setBackPops(context.router);
     return page;
 }
 

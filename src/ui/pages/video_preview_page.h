@@ -27,17 +27,14 @@ public:
     QString locationValue() const;
 
 protected:
-    void changeEvent(QEvent* event) override;
+    void retranslate() override;
 
 private:
-    void retranslate();
-
     std::optional<DiaryMedia> m_media;
     LocalVideoPlayer* m_player = nullptr;
     MetadataItem* m_timeItem = nullptr;
     MetadataItem* m_durationItem = nullptr;
     MetadataItem* m_locationItem = nullptr;
-    QLabel* m_empty = nullptr;
 };
 
 }  // namespace velmora
