@@ -21,7 +21,9 @@ void deleteQObjectSafely(QObject* object) {
 
 AppContainer::AppContainer(QObject* parent) : QObject(parent) {}
 
-AppContainer::~AppContainer() { dispose(); }
+AppContainer::~AppContainer() {
+    dispose();
+}
 
 bool AppContainer::exists(const ProviderBase& provider) const {
     return m_entries.count(&provider) > 0;
@@ -94,7 +96,8 @@ void AppContainer::disposeEntry(const ProviderBase& provider,
     Entry entry = std::move(found->second);
     m_entries.erase(found);
     for (const auto* dep : entry.dependencies) {
-        if (auto d = m_entries.find(dep); d != m_entries.end()) d->second.dependents.erase(&provider);
+        if (auto d = m_entries.find(dep); d != m_entries.end())
+            d->second.dependents.erase(&provider);
     }
     QObject::disconnect(entry.holderConnection);
     for (auto& action : entry.disposers) action();

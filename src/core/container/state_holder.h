@@ -72,7 +72,8 @@ private:
             T value = co_await build();
             if (self && generation == m_generation) setState(AsyncValue<T>::data(std::move(value)));
         } catch (...) {
-            if (self && generation == m_generation) setState(AsyncValue<T>::error(std::current_exception()));
+            if (self && generation == m_generation)
+                setState(AsyncValue<T>::error(std::current_exception()));
         }
     }
     void runBuild() { runBuildTask(); }

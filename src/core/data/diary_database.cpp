@@ -1,8 +1,8 @@
 #include "core/data/diary_database.h"
 
-#include "core/platform/platform_services.h"
 #include "core/domain/diary_time.h"
 #include "core/domain/tag_normalization.h"
+#include "core/platform/platform_services.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,7 +62,8 @@ constexpr const char* kFillEmptyTags =
 constexpr const char* kCountTags = "SELECT COUNT(*) AS count FROM diary_tags;";
 constexpr const char* kAllTagsJson =
     "SELECT COALESCE(tags_json, '[]') AS tags_json FROM diary_entries;";
-constexpr const char* kInsertTag = "INSERT OR IGNORE INTO diary_tags (name, created_at) VALUES (?, ?);";
+constexpr const char* kInsertTag =
+    "INSERT OR IGNORE INTO diary_tags (name, created_at) VALUES (?, ?);";
 constexpr const char* kCountMoods = "SELECT COUNT(*) AS count FROM mood_library;";
 constexpr const char* kSeedMood =
     "INSERT OR IGNORE INTO mood_library (id, label, emoji, sort_order, is_default, updated_at) "
@@ -104,9 +105,13 @@ constexpr const char* kInsertMood =
 constexpr const char* kListTags =
     "SELECT name FROM diary_tags ORDER BY created_at DESC, name COLLATE NOCASE ASC;";
 
-qint64 nowMillis() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 nowMillis() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 
 QString textOf(const SQLite::Column& column) {
     return QString::fromUtf8(column.getText(), column.getBytes());
@@ -133,8 +138,8 @@ public:
     }
     // Binds text that stays valid until the statement is reset.
     void bindStaticText(int index, const unsigned char* text, int size) {
-        const int rc = sqlite3_bind_text(m_statement, index, reinterpret_cast<const char*>(text), size,
-                                         SQLITE_STATIC);
+        const int rc = sqlite3_bind_text(m_statement, index, reinterpret_cast<const char*>(text),
+                                         size, SQLITE_STATIC);
         if (rc != SQLITE_OK) throw SQLite::Exception(m_db, rc);
     }
     void reset() noexcept {
@@ -148,7 +153,9 @@ private:
 };
 
 // Raw column access for the listing, which reads tens of thousands of rows.
-bool isNull(sqlite3_stmt* row, int column) { return sqlite3_column_type(row, column) == SQLITE_NULL; }
+bool isNull(sqlite3_stmt* row, int column) {
+    return sqlite3_column_type(row, column) == SQLITE_NULL;
+}
 
 QString textAt(sqlite3_stmt* row, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
@@ -166,13 +173,17 @@ std::optional<QDateTime> optionalTimeAt(sqlite3_stmt* row, int column) {
 }
 
 void bindText(SQLite::Statement& statement, int index, const std::optional<QString>& text) {
-    if (text) statement.bind(index, utf8(*text));
-    else statement.bind(index);
+    if (text)
+        statement.bind(index, utf8(*text));
+    else
+        statement.bind(index);
 }
 
 void bindTime(SQLite::Statement& statement, int index, const std::optional<QDateTime>& time) {
-    if (time) statement.bind(index, static_cast<int64_t>(toEpochMillis(*time)));
-    else statement.bind(index);
+    if (time)
+        statement.bind(index, static_cast<int64_t>(toEpochMillis(*time)));
+    else
+        statement.bind(index);
 }
 
 std::string encodeTags(const QStringList& tags) {
@@ -264,18 +275,21 @@ private:
 
 QString describe(const SQLite::Exception& error, const QString& path) {
     switch (error.getErrorCode() & 0xff) {
-    case SQLITE_NOTADB:
-        return QStringLiteral("The diary database file is not an SQLite database: %1").arg(path);
-    case SQLITE_READONLY:
-        return QStringLiteral("The diary database is read-only and cannot be changed: %1").arg(path);
-    case SQLITE_CANTOPEN:
-        return QStringLiteral("The diary database cannot be opened: %1").arg(path);
-    case SQLITE_CORRUPT:
-        return QStringLiteral("The diary database file is damaged: %1").arg(path);
-    case SQLITE_FULL:
-        return QStringLiteral("The disk is full; the diary database cannot be written: %1").arg(path);
-    default:
-        return QStringLiteral("Diary database error: %1").arg(QString::fromUtf8(error.what()));
+        case SQLITE_NOTADB:
+            return QStringLiteral("The diary database file is not an SQLite database: %1")
+                .arg(path);
+        case SQLITE_READONLY:
+            return QStringLiteral("The diary database is read-only and cannot be changed: %1")
+                .arg(path);
+        case SQLITE_CANTOPEN:
+            return QStringLiteral("The diary database cannot be opened: %1").arg(path);
+        case SQLITE_CORRUPT:
+            return QStringLiteral("The diary database file is damaged: %1").arg(path);
+        case SQLITE_FULL:
+            return QStringLiteral("The disk is full; the diary database cannot be written: %1")
+                .arg(path);
+        default:
+            return QStringLiteral("Diary database error: %1").arg(QString::fromUtf8(error.what()));
     }
 }
 
@@ -322,12 +336,13 @@ struct DiaryDatabaseConnection {
         const QString folder = QFileInfo(path).absolutePath();
         if (!QDir().mkpath(folder)) {
             throw DiaryDatabaseError(
-                QStringLiteral("The diary database folder cannot be created: %1").arg(folder).toStdString());
+                QStringLiteral("The diary database folder cannot be created: %1")
+                    .arg(folder)
+                    .toStdString());
         }
         try {
-            db = std::make_unique<SQLite::Database>(utf8(path),
-                                                    SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
-                                                        SQLite::OPEN_NOMUTEX);
+            db = std::make_unique<SQLite::Database>(
+                utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
             // Another object on the same file (a rebuilt data layer, the
             // migration's writer) may still be finishing its last jobs.
             db->setBusyTimeout(5000);
@@ -444,7 +459,8 @@ struct DiaryDatabaseConnection {
                                       ? library.value(DiaryMood::neutralId())
                                       : *DiaryMood::byId(DiaryMood::neutralId());
 
-        if (!mediaOfEntry) mediaOfEntry = std::make_unique<RawStatement>(db->getHandle(), kListMediaOfEntry);
+        if (!mediaOfEntry)
+            mediaOfEntry = std::make_unique<RawStatement>(db->getHandle(), kListMediaOfEntry);
         RawStatement& media = *mediaOfEntry;
 
         QList<DiaryEntry> entries;

@@ -43,11 +43,13 @@ QStringList readTags(const Json* value) {
     if (!value) return tags;
     if (value->is_array()) {
         for (const auto& item : *value) {
-            if (item.is_string()) addTag(tags, seen, QString::fromStdString(item.template get<std::string>()));
+            if (item.is_string())
+                addTag(tags, seen, QString::fromStdString(item.template get<std::string>()));
         }
     } else if (value->is_string()) {
         static const QRegularExpression separators(QStringLiteral("[,\\n/|]+"));
-        const auto pieces = QString::fromStdString(value->template get<std::string>()).split(separators);
+        const auto pieces =
+            QString::fromStdString(value->template get<std::string>()).split(separators);
         for (const auto& piece : pieces) addTag(tags, seen, piece);
     }
     return tags;
@@ -109,11 +111,14 @@ DiaryEntryAiAnalysis read(const Json& json) {
     return analysis;
 }
 
-bool isBlank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
+bool isBlank(const std::optional<QString>& text) {
+    return !text || text->trimmed().isEmpty();
+}
 
 }  // namespace
 
-DiaryEntryAiAnalysis DiaryEntryAiAnalysis::copyWith(const std::optional<QDateTime>& newAnalyzedAt) const {
+DiaryEntryAiAnalysis DiaryEntryAiAnalysis::copyWith(
+    const std::optional<QDateTime>& newAnalyzedAt) const {
     DiaryEntryAiAnalysis analysis = *this;
     analysis.analyzedAt = newAnalyzedAt;
     return analysis;
@@ -131,14 +136,18 @@ nlohmann::ordered_json DiaryEntryAiAnalysis::toJson() const {
     for (const auto& tag : suggestedTags) tags.push_back(tag.toStdString());
     json["suggested_tags"] = std::move(tags);
     json["emotional_support_text"] =
-        emotionalSupportText ? nlohmann::ordered_json(emotionalSupportText->toStdString()) : nullptr;
+        emotionalSupportText ? nlohmann::ordered_json(emotionalSupportText->toStdString())
+                             : nullptr;
     json["question_suggestion_text"] =
-        questionSuggestionText ? nlohmann::ordered_json(questionSuggestionText->toStdString()) : nullptr;
+        questionSuggestionText ? nlohmann::ordered_json(questionSuggestionText->toStdString())
+                               : nullptr;
     json["analyzed_at"] = analyzedAt ? nlohmann::ordered_json(toEpochMillis(*analyzedAt)) : nullptr;
     return json;
 }
 
-DiaryEntryAiAnalysis DiaryEntryAiAnalysis::fromJson(const nlohmann::json& json) { return read(json); }
+DiaryEntryAiAnalysis DiaryEntryAiAnalysis::fromJson(const nlohmann::json& json) {
+    return read(json);
+}
 
 DiaryEntryAiAnalysis DiaryEntryAiAnalysis::fromJson(const nlohmann::ordered_json& json) {
     return read(json);

@@ -43,6 +43,7 @@ const Provider<DerivedValue<int>> doubledProvider("doubledProvider", [](Provider
 class SlowNumber : public AsyncNotifier<int> {
 public:
     static inline bool fail = false;
+
 protected:
     QCoro::Task<int> build() override {
         QTimer timer;

@@ -83,7 +83,9 @@ std::string failureText(Fn&& fn) {
 // Tests normally run one per process; this keeps them apart when they share one.
 class DiaryDatabaseTest : public ::testing::Test {
 protected:
-    void SetUp() override { QDir(QFileInfo(DiaryDatabase::defaultPath()).absolutePath()).removeRecursively(); }
+    void SetUp() override {
+        QDir(QFileInfo(DiaryDatabase::defaultPath()).absolutePath()).removeRecursively();
+    }
 };
 
 }  // namespace
@@ -184,10 +186,13 @@ TEST_F(DiaryDatabaseTest, VersionThreeFileOpensWithoutLoss) {
         file.write("v");
     }
     runSql({
-        "CREATE TABLE diary_entries (id TEXT PRIMARY KEY, title TEXT NOT NULL, content TEXT NOT NULL, "
+        "CREATE TABLE diary_entries (id TEXT PRIMARY KEY, title TEXT NOT NULL, content TEXT NOT "
+        "NULL, "
         "mood TEXT NOT NULL, created_at INTEGER NOT NULL, location TEXT);",
-        "CREATE TABLE diary_media (id TEXT PRIMARY KEY, diary_id TEXT NOT NULL, type TEXT NOT NULL, "
-        "path TEXT NOT NULL, FOREIGN KEY (diary_id) REFERENCES diary_entries (id) ON DELETE CASCADE);",
+        "CREATE TABLE diary_media (id TEXT PRIMARY KEY, diary_id TEXT NOT NULL, type TEXT NOT "
+        "NULL, "
+        "path TEXT NOT NULL, FOREIGN KEY (diary_id) REFERENCES diary_entries (id) ON DELETE "
+        "CASCADE);",
         "INSERT INTO diary_entries VALUES ('e1', 'Old', 'Text', 'sad', 5000, 'Home');",
         "INSERT INTO diary_media VALUES ('m1', 'e1', 'image', '/gone.jpg');",
         "INSERT INTO diary_media VALUES ('m2', 'e1', 'video', '" + video + "');",
@@ -220,8 +225,10 @@ TEST_F(DiaryDatabaseTest, VersionThreeFileOpensWithoutLoss) {
 
 TEST_F(DiaryDatabaseTest, OlderFileSeedsTheTagLibraryFromItsEntries) {
     runSql({
-        "CREATE TABLE diary_entries (id TEXT PRIMARY KEY, title TEXT NOT NULL, content TEXT NOT NULL, "
-        "mood TEXT NOT NULL, created_at INTEGER NOT NULL, location TEXT, trashed_at INTEGER, tags_json TEXT);",
+        "CREATE TABLE diary_entries (id TEXT PRIMARY KEY, title TEXT NOT NULL, content TEXT NOT "
+        "NULL, "
+        "mood TEXT NOT NULL, created_at INTEGER NOT NULL, location TEXT, trashed_at INTEGER, "
+        "tags_json TEXT);",
         R"(INSERT INTO diary_entries VALUES ('a', 't', 'c', 'happy', 1, NULL, NULL, '["Work", " life "]');)",
         R"(INSERT INTO diary_entries VALUES ('b', 't', 'c', 'happy', 2, NULL, 5, '["#work", "#Trip"]');)",
         "INSERT INTO diary_entries VALUES ('c', 't', 'c', 'happy', 3, NULL, NULL, '  ');",
@@ -259,12 +266,14 @@ TEST_F(DiaryDatabaseTest, MalformedJsonColumnsReadAsNoTagsAndNoAnalysis) {
     QStringList statements;
     int i = 0;
     for (const auto& row : rows) {
-        statements << QString("INSERT INTO diary_entries (id, title, content, mood, created_at, tags_json, "
-                              "ai_analysis_json) VALUES ('r%1', 't', 'c', 'happy', %2, '%3', '%4');")
-                          .arg(i)
-                          .arg(1000 - i)
-                          .arg(QString(row.tags).replace("'", "''"))
-                          .arg(QString(row.analysis).replace("'", "''"));
+        statements
+            << QString(
+                   "INSERT INTO diary_entries (id, title, content, mood, created_at, tags_json, "
+                   "ai_analysis_json) VALUES ('r%1', 't', 'c', 'happy', %2, '%3', '%4');")
+                   .arg(i)
+                   .arg(1000 - i)
+                   .arg(QString(row.tags).replace("'", "''"))
+                   .arg(QString(row.analysis).replace("'", "''"));
         ++i;
     }
     runSql(statements);
@@ -331,16 +340,19 @@ TEST_F(DiaryDatabaseTest, DeletingAnEntryRemovesItsAttachmentRows) {
 TEST_F(DiaryDatabaseTest, FileThatIsNotSqliteFailsClearlyAndIsLeftAlone) {
     const QString path = DiaryDatabase::defaultPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const QByteArray garbage = QByteArray("This is my shopping list, not a database.\n").repeated(40);
+    const QByteArray garbage =
+        QByteArray("This is my shopping list, not a database.\n").repeated(40);
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(garbage);
     }
     DiaryDatabase db;
-    EXPECT_NE(failureText([&] { await(db.listEntries()); }).find("not an SQLite database"), std::string::npos);
-    EXPECT_NE(failureText([&] { await(db.insertEntry(entry("e", 1))); }).find("not an SQLite database"),
+    EXPECT_NE(failureText([&] { await(db.listEntries()); }).find("not an SQLite database"),
               std::string::npos);
+    EXPECT_NE(
+        failureText([&] { await(db.insertEntry(entry("e", 1))); }).find("not an SQLite database"),
+        std::string::npos);
     EXPECT_EQ(fileBytes(path), garbage);
 }
 

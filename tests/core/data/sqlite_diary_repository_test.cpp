@@ -14,9 +14,9 @@ TEST(SqliteDiaryRepositoryTest, CreatingCleansTheInput) {
     test::SequentialUuidGenerator uuid;
     SqliteDiaryRepository repository(database, &uuid);
     const auto before = QDateTime::currentDateTime();
-    const DiaryEntry created = await(repository.createEntry(
-        "   ", "  text \n", *DiaryMood::byId("calm"), QString("   "), {"work", "  #Work ", "", "#life"}, {},
-        std::nullopt));
+    const DiaryEntry created =
+        await(repository.createEntry("   ", "  text \n", *DiaryMood::byId("calm"), QString("   "),
+                                     {"work", "  #Work ", "", "#life"}, {}, std::nullopt));
     EXPECT_EQ(created.id, "00000000-0000-4000-8000-000000000001");
     EXPECT_EQ(created.title, "Untitled entry");
     EXPECT_EQ(created.content, "text");
@@ -36,7 +36,8 @@ TEST(SqliteDiaryRepositoryTest, UpdatingClearsABlankPlaceAndKeepsTimes) {
     auto database = std::make_shared<DiaryDatabase>();
     SqliteDiaryRepository repository(database);
     const DiaryMood mood = *DiaryMood::byId("happy");
-    DiaryEntry entry = await(repository.createEntry("T", "C", mood, QString(" Rome "), {}, {}, std::nullopt));
+    DiaryEntry entry =
+        await(repository.createEntry("T", "C", mood, QString(" Rome "), {}, {}, std::nullopt));
     EXPECT_EQ(entry.location, QString("Rome"));
     entry = entry.copyWith({}, {.trashedAt = QDateTime::fromMSecsSinceEpoch(5000)});
     await(repository.saveEntry(entry));
@@ -57,8 +58,8 @@ TEST(SqliteDiaryRepositoryTest, UpdatingClearsABlankPlaceAndKeepsTimes) {
     EXPECT_EQ(trashed[0].trashedAt->toMSecsSinceEpoch(), 5000);
     EXPECT_EQ(trashed[0].tags, QStringList({"#x"}));
 
-    const DiaryEntry cleared =
-        await(repository.updateEntry(updated, "New", "C", mood, std::nullopt, {}, {}, std::nullopt));
+    const DiaryEntry cleared = await(
+        repository.updateEntry(updated, "New", "C", mood, std::nullopt, {}, {}, std::nullopt));
     EXPECT_FALSE(cleared.aiAnalysis.has_value());
     EXPECT_FALSE(await(repository.listTrashedEntries())[0].aiAnalysis.has_value());
 }

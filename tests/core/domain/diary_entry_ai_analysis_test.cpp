@@ -6,7 +6,8 @@ using namespace velmora;
 using nlohmann::json;
 
 TEST(DiaryEntryAiAnalysisTest, TagsFromOneStringAreSplitTrimmedAndDeduplicated) {
-    const auto analysis = DiaryEntryAiAnalysis::fromJson(json::parse(R"({"suggested_tags":"Work, 学习/|work"})"));
+    const auto analysis =
+        DiaryEntryAiAnalysis::fromJson(json::parse(R"({"suggested_tags":"Work, 学习/|work"})"));
     EXPECT_EQ(analysis.suggestedTags, QStringList({"Work", "学习"}));
 }
 
@@ -41,15 +42,16 @@ TEST(DiaryEntryAiAnalysisTest, AnalysisTimeReadingRules) {
         {"{}", std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto analysis =
-            DiaryEntryAiAnalysis::fromJson(json::parse(std::string(R"({"analyzed_at":)") + c.value + "}"));
+        const auto analysis = DiaryEntryAiAnalysis::fromJson(
+            json::parse(std::string(R"({"analyzed_at":)") + c.value + "}"));
         ASSERT_EQ(analysis.analyzedAt.has_value(), c.millis.has_value()) << c.value;
         if (c.millis) EXPECT_EQ(analysis.analyzedAt->toMSecsSinceEpoch(), *c.millis) << c.value;
     }
 }
 
 TEST(DiaryEntryAiAnalysisTest, OddValuesNeverThrowAndNumbersBecomeText) {
-    const auto analysis = DiaryEntryAiAnalysis::fromJson(json::parse(R"({"overview_text": 12, "suggested_tags": 5})"));
+    const auto analysis = DiaryEntryAiAnalysis::fromJson(
+        json::parse(R"({"overview_text": 12, "suggested_tags": 5})"));
     EXPECT_EQ(analysis.overviewText, "12");
     EXPECT_TRUE(analysis.suggestedTags.isEmpty());
     EXPECT_NO_THROW(DiaryEntryAiAnalysis::fromJson(json::parse("[1,2]")));
