@@ -100,6 +100,7 @@ void AppContainer::disposeEntry(const ProviderBase& provider,
             d->second.dependents.erase(&provider);
     }
     QObject::disconnect(entry.holderConnection);
+    if (entry.holder) entry.holder->onDisposed();
     for (auto& action : entry.disposers) action();
     entry.instance.reset();
     disposed.push_back(&provider);

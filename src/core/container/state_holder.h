@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/container/async_value.h"
+#include "core/container/change_waiters.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,6 +20,9 @@ public:
     // Called by the container once the entry is registered, so a holder's
     // first load may already read other entries.
     virtual void start() {}
+    // Called by the container when it disposes the entry. The object may live
+    // on while someone still holds it, but the entry will never show its value.
+    virtual void onDisposed() {}
 
 Q_SIGNALS:
     void stateChanged();
@@ -31,6 +35,9 @@ class AsyncNotifier : public StateHolderBase {
 public:
     using ValueType = T;
 
+    AsyncNotifier() : m_waiters(std::make_shared<detail::ChangeWaiters>()) {}
+    ~AsyncNotifier() override { m_waiters->dispose(); }
+
     const AsyncValue<T>& state() const { return m_state; }
 
     void start() override {
@@ -40,22 +47,28 @@ public:
     }
 
     // Waits until the state is no longer loading and gives the value (or
-    // rethrows the error).
+    // rethrows the error). Fails if the holder is disposed first.
     QCoro::Task<T> future() {
-        QPointer<StateHolderBase> self(this);
-        while (self && m_state.isLoading()) {
-            co_await qCoro(static_cast<StateHolderBase*>(this), &StateHolderBase::stateChanged);
+        // Held by the frame: `this` may be gone when the waiter wakes.
+        const std::shared_ptr<detail::ChangeWaiters> waiters = m_waiters;
+        while (m_state.isLoading()) {
+            auto next = waiters->next();
+            const bool disposed = co_await next;
+            if (disposed) throw std::runtime_error("The value was disposed before it was ready.");
         }
-        if (!self) throw std::runtime_error("state holder was disposed");
         co_return m_state.value();
     }
+
+    void onDisposed() override { m_waiters->dispose(); }
 
 protected:
     virtual QCoro::Task<T> build() = 0;
 
+    // A state set here supersedes any load still running: its result would
+    // be older than this change.
     void setState(AsyncValue<T> state) {
-        m_state = std::move(state);
-        Q_EMIT stateChanged();
+        ++m_generation;
+        applyState(std::move(state));
     }
 
     // Restart the load, showing loading first.
@@ -65,19 +78,28 @@ protected:
     }
 
 private:
+    void applyState(AsyncValue<T> state) {
+        m_state = std::move(state);
+        m_waiters->wake();
+        Q_EMIT stateChanged();
+    }
+
     QCoro::Task<void> runBuildTask() {
         QPointer<StateHolderBase> self(this);
         const quint64 generation = ++m_generation;
         try {
             T value = co_await build();
-            if (self && generation == m_generation) setState(AsyncValue<T>::data(std::move(value)));
-        } catch (...) {
             if (self && generation == m_generation)
-                setState(AsyncValue<T>::error(std::current_exception()));
+                applyState(AsyncValue<T>::data(std::move(value)));
+        } catch (...) {
+            if (self && generation == m_generation) {
+                applyState(AsyncValue<T>::error(std::current_exception()));
+            }
         }
     }
     void runBuild() { runBuildTask(); }
 
+    std::shared_ptr<detail::ChangeWaiters> m_waiters;
     AsyncValue<T> m_state = AsyncValue<T>::loading();
     bool m_started = false;
     quint64 m_generation = 0;

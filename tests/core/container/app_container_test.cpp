@@ -1,8 +1,11 @@
 #include "core/container/app_container.h"
 
 #include <gtest/gtest.h>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
+#include <QFuture>
+#include <QPromise>
 #include <QTimer>
 
 #include "test_support.h"
@@ -56,6 +59,57 @@ protected:
 };
 const Provider<SlowNumber> slowProvider("slowProvider",
                                         [](ProviderRef&) { return makeQObject<SlowNumber>(); });
+
+// A holder whose first load waits until the test answers it.
+class GatedNumber : public AsyncNotifier<int> {
+public:
+    static inline QFuture<int> answer;
+    static inline int loadsEnded = 0;
+    // Stands for an operation that replaces the state, such as an optimistic update.
+    void change(AsyncValue<int> state) { setState(std::move(state)); }
+
+protected:
+    QCoro::Task<int> build() override {
+        QFuture<int> awaited = answer;
+        const int value = co_await awaited;
+        ++loadsEnded;
+        co_return value;
+    }
+};
+const Provider<GatedNumber> gatedProvider("gatedProvider",
+                                          [](ProviderRef&) { return makeQObject<GatedNumber>(); });
+
+// The answer every gated load waits for; answered at the latest when the test ends,
+// so no load is left suspended.
+class GatedAnswer {
+public:
+    GatedAnswer() {
+        m_promise.start();
+        GatedNumber::answer = m_promise.future();
+        GatedNumber::loadsEnded = 0;
+    }
+    ~GatedAnswer() { give(0); }
+    void give(int value) {
+        if (m_given) return;
+        m_given = true;
+        m_promise.addResult(value);
+        m_promise.finish();
+    }
+
+private:
+    QPromise<int> m_promise;
+    bool m_given = false;
+};
+
+template <class T>
+std::string failureText(QCoro::Task<T> task) {
+    try {
+        test::await(std::move(task));
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "no failure";
+}
 
 class ContainerTest : public ::testing::Test {
 protected:
@@ -152,4 +206,59 @@ TEST_F(ContainerTest, OverrideReplacesTheFactory) {
     auto fake = std::make_shared<Service>("fake");
     container.overrideWith(baseProvider, fake);
     EXPECT_EQ(container.read(watcherProvider)->name, "watcher of fake");
+}
+
+TEST_F(ContainerTest, WaitersWakeWithAnErrorWhenTheHolderIsDisposedBeforeItsValue) {
+    enum class Disposal { invalidate, invalidateWhileHeld, disposeAll };
+    for (Disposal disposal :
+         {Disposal::invalidate, Disposal::invalidateWhileHeld, Disposal::disposeAll}) {
+        GatedAnswer answer;
+        AppContainer container;
+        std::shared_ptr<GatedNumber> held = container.read(gatedProvider);
+        auto waiting = held->future();
+        if (disposal != Disposal::invalidateWhileHeld) held.reset();
+        if (disposal == Disposal::disposeAll) {
+            container.dispose();
+        } else {
+            container.invalidate(gatedProvider);
+        }
+        const std::string text = failureText(std::move(waiting));
+        EXPECT_NE(text.find("disposed before it was ready"), std::string::npos)
+            << static_cast<int>(disposal) << ": " << text;
+        answer.give(1);
+        ASSERT_TRUE(test::waitUntil([] { return GatedNumber::loadsEnded == 1; }));
+    }
+}
+
+TEST_F(ContainerTest, AChangeDuringTheFirstLoadIsNotOverwrittenByIt) {
+    const AsyncValue<int> changes[] = {
+        AsyncValue<int>::data(7),
+        AsyncValue<int>::error(std::make_exception_ptr(std::runtime_error("write failed"))),
+    };
+    for (const auto& change : changes) {
+        GatedAnswer answer;
+        AppContainer container;
+        auto holder = container.read(gatedProvider);
+        auto waiting = holder->future();
+        holder->change(change);
+        answer.give(1);
+        ASSERT_TRUE(test::waitUntil([] { return GatedNumber::loadsEnded == 1; }));
+        if (change.hasValue()) {
+            EXPECT_EQ(holder->state().value(), 7);
+            EXPECT_EQ(test::await(std::move(waiting)), 7);
+        } else {
+            EXPECT_EQ(holder->state().errorMessage(), QStringLiteral("write failed"));
+            EXPECT_EQ(failureText(std::move(waiting)), "write failed");
+        }
+    }
+}
+
+TEST_F(ContainerTest, ALoadThatIsNotSupersededStillArrives) {
+    GatedAnswer answer;
+    AppContainer container;
+    auto holder = container.read(gatedProvider);
+    auto waiting = holder->future();
+    answer.give(5);
+    EXPECT_EQ(test::await(std::move(waiting)), 5);
+    EXPECT_EQ(holder->state().value(), 5);
 }
