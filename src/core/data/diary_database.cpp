@@ -549,7 +549,14 @@ struct DiaryDatabaseConnection {
             update.bind(7, encodeTags(entry.tags));
             bindText(update, 8, encodeAnalysis(entry));
             update.bind(9, utf8(entry.id));
-            update.exec();
+            // An update that matches no row would otherwise report success
+            // while the change is lost (the entry was deleted meanwhile).
+            if (update.exec() != 1) {
+                throw DiaryDatabaseError(
+                    QStringLiteral("The diary entry %1 no longer exists; the change was not saved.")
+                        .arg(entry.id)
+                        .toStdString());
+            }
             SQLite::Statement removeMedia(*db, kDeleteMediaOfEntry);
             removeMedia.bind(1, utf8(entry.id));
             removeMedia.exec();

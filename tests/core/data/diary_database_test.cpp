@@ -337,6 +337,27 @@ TEST_F(DiaryDatabaseTest, DeletingAnEntryRemovesItsAttachmentRows) {
     EXPECT_EQ(raw.execAndGet("SELECT COUNT(*) FROM diary_media;").getInt(), 0);
 }
 
+TEST_F(DiaryDatabaseTest, UpdatingAnEntryWhoseRowIsGoneFailsAndWritesNothing) {
+    DiaryDatabase db;
+    await(db.insertEntry(entry("kept", 1000)));
+    for (bool withMedia : {false, true}) {
+        DiaryEntry gone = entry("gone", 2000);
+        if (withMedia) gone.media = {media("m", MediaType::image, "/i.jpg", MediaOrigin::imported)};
+        const std::string text = failureText([&] { await(db.updateEntry(gone)); });
+        EXPECT_NE(text.find("no longer exists"), std::string::npos) << withMedia << ": " << text;
+        EXPECT_EQ(ids(await(db.listEntries())), QStringList({"kept"}));
+    }
+
+    // A row that is there still takes the change.
+    DiaryEntry kept = entry("kept", 1000);
+    kept.title = "Changed";
+    await(db.updateEntry(kept));
+    EXPECT_EQ(await(db.listEntries())[0].title, "Changed");
+    await(db.close());
+    SQLite::Database raw(DiaryDatabase::defaultPath().toStdString());
+    EXPECT_EQ(raw.execAndGet("SELECT COUNT(*) FROM diary_media;").getInt(), 0);
+}
+
 TEST_F(DiaryDatabaseTest, FileThatIsNotSqliteFailsClearlyAndIsLeftAlone) {
     const QString path = DiaryDatabase::defaultPath();
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -63,3 +63,25 @@ TEST(SqliteDiaryRepositoryTest, UpdatingClearsABlankPlaceAndKeepsTimes) {
     EXPECT_FALSE(cleared.aiAnalysis.has_value());
     EXPECT_FALSE(await(repository.listTrashedEntries())[0].aiAnalysis.has_value());
 }
+
+TEST(SqliteDiaryRepositoryTest, WritesToADeletedEntryFailWhileNewEntriesStillSave) {
+    auto database = std::make_shared<DiaryDatabase>();
+    SqliteDiaryRepository repository(database);
+    const DiaryMood mood = *DiaryMood::byId("calm");
+    const DiaryEntry entry =
+        await(repository.createEntry("T", "C", mood, std::nullopt, {}, {}, std::nullopt));
+    await(repository.deleteEntry(entry.id));
+
+    EXPECT_THROW(await(repository.saveEntry(entry)), DiaryDatabaseError);
+    EXPECT_THROW(
+        await(repository.updateEntry(entry, "New", "C", mood, std::nullopt, {}, {}, std::nullopt)),
+        DiaryDatabaseError);
+    for (const auto& stored : await(repository.listEntries())) EXPECT_NE(stored.id, entry.id);
+
+    const DiaryEntry fresh =
+        await(repository.createEntry("Fresh", "C", mood, std::nullopt, {}, {}, std::nullopt));
+    bool found = false;
+    for (const auto& stored : await(repository.listEntries()))
+        found = found || stored.id == fresh.id;
+    EXPECT_TRUE(found);
+}
