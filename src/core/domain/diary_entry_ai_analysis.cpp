@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace velmora {
@@ -75,22 +76,43 @@ std::optional<QDateTime> parseIsoDateTime(QString text) {
     return time.toLocalTime();
 }
 
+// 100 million days either side of the epoch: the span other diary clients
+// accept. Beyond it a date-time may be invalid, or valid yet impossible to
+// format, and would read as present while breaking whatever shows it.
+constexpr qint64 kMaxEpochMillis = 8'640'000'000'000'000;
+
+std::optional<QDateTime> timeAtMillis(qint64 millis) {
+    if (millis > kMaxEpochMillis || millis < -kMaxEpochMillis) return std::nullopt;
+    const QDateTime time = fromEpochMillis(millis);
+    if (!time.isValid()) return std::nullopt;
+    return time;
+}
+
 template <class Json>
 std::optional<QDateTime> readDateTime(const Json* value) {
     if (!value) return std::nullopt;
+    if (value->is_number_unsigned()) {
+        const auto millis = value->template get<std::uint64_t>();
+        if (millis > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return timeAtMillis(static_cast<qint64>(millis));
+    }
     if (value->is_number_integer()) {
-        return fromEpochMillis(value->template get<qint64>());
+        return timeAtMillis(value->template get<qint64>());
     }
     if (value->is_number_float()) {
         const double number = value->template get<double>();
-        if (!std::isfinite(number) || std::fabs(number) > 9.0e15) return std::nullopt;
-        return fromEpochMillis(static_cast<qint64>(std::trunc(number)));
+        if (!std::isfinite(number) ||
+            std::fabs(number) > static_cast<double>(kMaxEpochMillis) + 1.0) {
+            return std::nullopt;
+        }
+        return timeAtMillis(static_cast<qint64>(std::trunc(number)));
     }
     if (value->is_string()) {
         const QString text = QString::fromStdString(value->template get<std::string>());
         bool ok = false;
         const qint64 millis = text.trimmed().toLongLong(&ok);
-        if (ok) return fromEpochMillis(millis);
+        if (ok) return timeAtMillis(millis);
         return parseIsoDateTime(text);
     }
     return std::nullopt;

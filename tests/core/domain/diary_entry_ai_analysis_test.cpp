@@ -38,6 +38,18 @@ TEST(DiaryEntryAiAnalysisTest, AnalysisTimeReadingRules) {
         {R"("42")", 42},
         {R"("2024-01-02T03:04:05.006Z")", 1704164645006},
         {R"("not a date")", std::nullopt},
+        // 100 million days either side of the epoch is the limit; beyond it the
+        // time is absent, never a present but unusable one.
+        {"8640000000000000", 8640000000000000},
+        {"-8640000000000000", -8640000000000000},
+        {"8640000000000001", std::nullopt},
+        {"-8640000000000001", std::nullopt},
+        {"9223372036854775807", std::nullopt},
+        {"-9223372036854775808", std::nullopt},
+        {"18446744073709551615", std::nullopt},
+        {"8.7e15", std::nullopt},
+        {R"("9223372036854775807")", std::nullopt},
+        {R"("-9000000000000000")", std::nullopt},
         {"true", std::nullopt},
         {"{}", std::nullopt},
     };
@@ -45,6 +57,7 @@ TEST(DiaryEntryAiAnalysisTest, AnalysisTimeReadingRules) {
         const auto analysis = DiaryEntryAiAnalysis::fromJson(
             json::parse(std::string(R"({"analyzed_at":)") + c.value + "}"));
         ASSERT_EQ(analysis.analyzedAt.has_value(), c.millis.has_value()) << c.value;
+        if (analysis.analyzedAt) EXPECT_TRUE(analysis.analyzedAt->isValid()) << c.value;
         if (c.millis) EXPECT_EQ(analysis.analyzedAt->toMSecsSinceEpoch(), *c.millis) << c.value;
     }
 }
