@@ -1,7 +1,7 @@
 #include "ui/widgets/entry_list_preview.h"
 
-#include "kit/pill.h"
 #include "core/localization/app_strings.h"
+#include "kit/pill.h"
 #include "kit/theme_hub.h"
 #include "ui/media/audio_attachment_tile.h"
 #include "ui/media/visual_media_tile.h"
@@ -20,9 +20,9 @@ namespace velmora {
 
 namespace {
 
-constexpr qreal kGap = 14;           // between the blocks of the preview
-constexpr qreal kStripSpacing = 8;   // between thumbnails
-constexpr qreal kFlowSpacing = 8;    // between pills
+constexpr qreal kGap = 14;          // between the blocks of the preview
+constexpr qreal kStripSpacing = 8;  // between thumbnails
+constexpr qreal kFlowSpacing = 8;   // between pills
 constexpr qreal kExcerptLineHeight = 1.58;
 
 QFont titleFont() {
@@ -32,7 +32,9 @@ QFont titleFont() {
     return style.font();
 }
 
-QFont dateFont() { return ThemeHub::current().text.labelMedium.font(); }
+QFont dateFont() {
+    return ThemeHub::current().text.labelMedium.font();
+}
 
 DiaryTextStyle excerptStyle() {
     DiaryTextStyle style = ThemeHub::current().text.bodyMedium;
@@ -80,6 +82,24 @@ QString displayTitle(const DiaryEntry& entry) {
 
 }  // namespace
 
+bool sameAttachment(const DiaryMedia& a, const DiaryMedia& b) {
+    return a.id == b.id && a.type == b.type && a.path == b.path &&
+           a.durationLabel == b.durationLabel && a.capturedAt == b.capturedAt &&
+           a.addedAt == b.addedAt && a.location == b.location && a.origin == b.origin;
+}
+
+bool sameSummary(const DiaryEntry& a, const DiaryEntry& b) {
+    if (a.id != b.id || a.title != b.title || a.content != b.content || a.mood.id != b.mood.id ||
+        a.mood.emoji != b.mood.emoji || a.createdAt != b.createdAt || a.location != b.location ||
+        a.trashedAt != b.trashedAt || a.tags != b.tags || a.media.size() != b.media.size()) {
+        return false;
+    }
+    for (int i = 0; i < a.media.size(); ++i) {
+        if (!sameAttachment(a.media.at(i), b.media.at(i))) return false;
+    }
+    return true;
+}
+
 MediaStripMetrics resolveMediaStripMetrics(bool stacked, int count,
                                            std::optional<qreal> availableWidth) {
     if (count < 1) return {0, 128, kStripSpacing};
@@ -87,7 +107,8 @@ MediaStripMetrics resolveMediaStripMetrics(bool stacked, int count,
     qreal tile = 128;
     qreal width = count * tile + gaps;
     if (stacked) {
-        const qreal start = availableWidth && std::isfinite(*availableWidth) ? *availableWidth : width;
+        const qreal start =
+            availableWidth && std::isfinite(*availableWidth) ? *availableWidth : width;
         tile = std::clamp((start - gaps) / count, 96.0, 128.0);
         width = count * tile + gaps;
     }
@@ -95,7 +116,8 @@ MediaStripMetrics resolveMediaStripMetrics(bool stacked, int count,
 }
 
 int resolveContentMaxLines(qreal fontSize, qreal lineHeightFactor, qreal tileSize) {
-    const qreal lineHeight = (fontSize > 0 ? fontSize : 14) * (lineHeightFactor > 0 ? lineHeightFactor : 1.4);
+    const qreal lineHeight =
+        (fontSize > 0 ? fontSize : 14) * (lineHeightFactor > 0 ? lineHeightFactor : 1.4);
     if (lineHeight <= 0) return 4;
     return std::clamp(int(std::floor(tileSize / lineHeight)), 3, 10);
 }
@@ -131,7 +153,8 @@ QStringList layoutLines(const QString& text, const QFont& font, qreal width, int
             if (moreInParagraph) last += paragraphs[p].mid(consumed);
             lines.last() = metrics.elidedText(last + QStringLiteral("…"), Qt::ElideRight, width);
             if (!lines.last().endsWith(QStringLiteral("…"))) {
-                lines.last() = metrics.elidedText(last + QStringLiteral(" …………"), Qt::ElideRight, width);
+                lines.last() =
+                    metrics.elidedText(last + QStringLiteral(" …………"), Qt::ElideRight, width);
             }
             break;
         }
@@ -193,6 +216,8 @@ EntryListPreview::EntryListPreview(QWidget* parent)
 }
 
 void EntryListPreview::setEntry(const DiaryEntry& entry) {
+    // Recycled for another entry: its recordings are not this one's.
+    if (entry.id != m_entry.id) releaseAudio();
     m_entry = entry;
     setObjectName(QStringLiteral("entry-preview-") + entry.id);
     rebuildChildren();
@@ -249,7 +274,7 @@ void EntryListPreview::setFooter(const QList<QWidget*>& footer) {
 }
 
 QList<EntryListPreview::PlannedThumbnail> EntryListPreview::planThumbnails(const DiaryEntry& entry,
-                                                                          bool showVisualMedia) {
+                                                                           bool showVisualMedia) {
     QList<PlannedThumbnail> plan;
     if (!showVisualMedia) return plan;
     for (const DiaryMedia& media : entry.media) {
@@ -273,13 +298,16 @@ void EntryListPreview::rebuildChildren() {
     const auto plan = planThumbnails(m_entry, m_showVisualMedia);
     while (m_tiles.size() > plan.size()) delete m_tiles.takeLast();
     for (int i = 0; i < plan.size(); ++i) {
-        const auto style = plan[i].dayTimestamp ? VideoTimestampStyle::day : VideoTimestampStyle::dateTime;
-        if (i < m_tiles.size() && m_tiles[i]->property("mediaType").toInt() == int(plan[i].media.type)) {
+        const auto style =
+            plan[i].dayTimestamp ? VideoTimestampStyle::day : VideoTimestampStyle::dateTime;
+        if (i < m_tiles.size() &&
+            m_tiles[i]->property("mediaType").toInt() == int(plan[i].media.type)) {
             m_tiles[i]->setMedia(plan[i].media);
         } else {
             // The timestamp style follows the media type, so another type needs another tile.
             if (i < m_tiles.size()) delete m_tiles[i];
-            auto* tile = new VisualMediaTile(plan[i].media, style, MediaTileDensity::compact, false, m_stripRow);
+            auto* tile = new VisualMediaTile(plan[i].media, style, MediaTileDensity::compact, false,
+                                             m_stripRow);
             tile->setProperty("mediaType", int(plan[i].media.type));
             tile->setAttribute(Qt::WA_TransparentForMouseEvents);
             if (i < m_tiles.size()) {
@@ -304,17 +332,37 @@ void EntryListPreview::rebuildChildren() {
         m_tagPills.append(pill);
     }
 
-    qDeleteAll(m_audio);
+    // A tile whose recording is still attached stays, so what it plays goes on
+    // through a save, a theme or a language change.
+    QList<AudioAttachmentTile*> previous = m_audio;
     m_audio.clear();
     for (const DiaryMedia& media : m_entry.media) {
         if (media.type != MediaType::audio) continue;
-        auto* tile = new AudioAttachmentTile(media, {}, this);
-        tile->show();
+        auto kept = std::find_if(previous.begin(), previous.end(), [&](AudioAttachmentTile* tile) {
+            return sameAttachment(tile->media(), media);
+        });
+        AudioAttachmentTile* tile = nullptr;
+        if (kept != previous.end()) {
+            tile = *kept;
+            previous.erase(kept);
+        } else {
+            tile = new AudioAttachmentTile(media, {}, this);
+            tile->show();
+        }
         m_audio.append(tile);
     }
+    qDeleteAll(previous);
     updateGeometry();
     relayout();
     update();
+}
+
+void EntryListPreview::releaseAudio() {
+    if (m_audio.isEmpty()) return;
+    qDeleteAll(m_audio);
+    m_audio.clear();
+    invalidateLayout();
+    updateGeometry();
 }
 
 void EntryListPreview::invalidateLayout() {
@@ -414,9 +462,13 @@ const EntryListPreview::Layout& EntryListPreview::computeLayout(int width) const
     return l;
 }
 
-int EntryListPreview::heightForWidth(int width) const { return computeLayout(width).height; }
+int EntryListPreview::heightForWidth(int width) const {
+    return computeLayout(width).height;
+}
 
-QStringList EntryListPreview::excerptLines() const { return computeLayout(width()).excerptLines; }
+QStringList EntryListPreview::excerptLines() const {
+    return computeLayout(width()).excerptLines;
+}
 
 void EntryListPreview::relayout() {
     const Layout& l = computeLayout(width());
@@ -424,19 +476,25 @@ void EntryListPreview::relayout() {
     if (m_trailing) m_trailing->setGeometry(l.trailing);
     m_strip->setGeometry(l.strip);
     m_stripRow->setGeometry(QRect(QPoint(0, 0), l.strip.size()));
-    for (int i = 0; i < m_tiles.size() && i < l.tiles.size(); ++i) m_tiles[i]->setGeometry(l.tiles[i]);
-    for (int i = 0; i < m_tagPills.size() && i < l.tags.size(); ++i) m_tagPills[i]->setGeometry(l.tags[i]);
+    for (int i = 0; i < m_tiles.size() && i < l.tiles.size(); ++i)
+        m_tiles[i]->setGeometry(l.tiles[i]);
+    for (int i = 0; i < m_tagPills.size() && i < l.tags.size(); ++i)
+        m_tagPills[i]->setGeometry(l.tags[i]);
     for (int i = 0; i < m_footer.size() && i < l.footer.size(); ++i) {
         if (m_footer[i]) m_footer[i]->setGeometry(l.footer[i]);
     }
-    for (int i = 0; i < m_audio.size() && i < l.audio.size(); ++i) m_audio[i]->setGeometry(l.audio[i]);
+    for (int i = 0; i < m_audio.size() && i < l.audio.size(); ++i)
+        m_audio[i]->setGeometry(l.audio[i]);
     update();
 }
 
-void EntryListPreview::resizeEvent(QResizeEvent*) { relayout(); }
+void EntryListPreview::resizeEvent(QResizeEvent*) {
+    relayout();
+}
 
 void EntryListPreview::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange) rebuildChildren();
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange)
+        rebuildChildren();
     QWidget::changeEvent(event);
 }
 
@@ -544,7 +602,8 @@ void DiaryCard::paintEvent(QPaintEvent*) {
 }
 
 void DiaryCard::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_tap) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        m_tap) {
         m_tap();
     }
 }

@@ -31,6 +31,12 @@ int resolveContentMaxLines(qreal fontSize, qreal lineHeightFactor, qreal tileSiz
 // Text cut to at most maxLines lines at width, the last one with an ellipsis.
 QStringList layoutLines(const QString& text, const QFont& font, qreal width, int maxLines);
 
+// Whether two versions of an attachment are shown alike (every field).
+bool sameAttachment(const DiaryMedia& a, const DiaryMedia& b);
+// Whether two versions of an entry give the same summary, so a height measured
+// for one holds for the other.
+bool sameSummary(const DiaryEntry& a, const DiaryEntry& b);
+
 // The compact summary of an entry in the home and trash lists. Texts are painted
 // directly and children are placed by hand, so its height for a width is cheap
 // to compute: long lists size thousands of these.
@@ -54,6 +60,9 @@ public:
     void setLeading(QWidget* leading);
     void setTrailing(QWidget* trailing);
     void setFooter(const QList<QWidget*>& footer);
+    // Drops the recording tiles, which stops their playback; the next setEntry
+    // makes them again.
+    void releaseAudio();
 
     // At most the first photo and the first video, photo first.
     static QList<PlannedThumbnail> planThumbnails(const DiaryEntry& entry, bool showVisualMedia);
@@ -107,6 +116,8 @@ public:
     void setEditAction(std::function<void()> action) { m_edit = std::move(action); }
     void setTapAction(std::function<void()> action) { m_tap = std::move(action); }
     EntryListPreview* preview() const { return m_preview; }
+    // The card leaves the screen: what plays in it stops.
+    void recycle() { m_preview->releaseAudio(); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -11,7 +11,14 @@ namespace velmora {
 
 namespace {
 constexpr int kHeaderGap = 16;
+// Rows measured in one update can bring more rows into view; a few rounds settle it.
+constexpr int kMeasurePasses = 8;
+
+bool hasVisualMedia(const DiaryEntry& entry) {
+    return std::any_of(entry.media.begin(), entry.media.end(),
+                       [](const DiaryMedia& media) { return media.type != MediaType::audio; });
 }
+}  // namespace
 
 VirtualEntryList::VirtualEntryList(QWidget* parent) : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
@@ -22,29 +29,71 @@ VirtualEntryList::VirtualEntryList(QWidget* parent) : QAbstractScrollArea(parent
 }
 
 void VirtualEntryList::setEntries(const QList<DiaryEntry>& entries) {
+    const QList<DiaryEntry> old = m_entries;
+    const std::vector<int> oldOffsets = m_offsets;
+    const std::optional<Anchor> before = readerAnchor();
     m_entries = entries;
-    m_heights.assign(entries.size(), 0);
-    m_measured.assign(entries.size(), false);
-    for (int i = 0; i < entries.size(); ++i) m_heights[i] = estimateHeight(entries[i]);
-    recomputeOffsets();
-    // Cards in use go back to the pool; the visible rows take them again.
-    for (DiaryCard* card : std::as_const(m_rowCards)) {
-        card->hide();
-        card->setProperty("entryId", QVariant());
-        m_pool.append(card);
+
+    // at(): the lists are shared with the page, and a write access would copy them.
+    QHash<QString, int> oldRows;
+    oldRows.reserve(old.size());
+    for (int i = 0; i < old.size(); ++i) oldRows.insert(old.at(i).id, i);
+    QHash<QString, int> newRows;
+    newRows.reserve(entries.size());
+    std::vector<int> heights(entries.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        const DiaryEntry& entry = entries.at(i);
+        newRows.insert(entry.id, i);
+        const int was = oldRows.value(entry.id, -1);
+        heights[i] =
+            was >= 0 && sameSummary(old.at(was), entry) ? m_heights[was] : estimateHeight(entry);
     }
-    m_rowCards.clear();
+    m_heights = std::move(heights);
+    // Kept heights serve until the row is seen again: a theme or a language may
+    // have changed what a card measures.
+    m_measured.assign(entries.size(), false);
+    recomputeOffsets();
+
+    // Cards of entries still listed stay with them (a recording may be playing
+    // in one); the others go back to the pool.
+    QHash<int, DiaryCard*> cards;
+    for (auto it = m_rowCards.cbegin(); it != m_rowCards.cend(); ++it) {
+        const int row = newRows.value(old.at(it.key()).id, -1);
+        if (row < 0) {
+            recycleCard(it.value());
+            continue;
+        }
+        it.value()->setEntry(entries.at(row));
+        cards.insert(row, it.value());
+    }
+    m_rowCards = cards;
     if (m_empty) m_empty->setVisible(entries.isEmpty());
+
+    if (before) {
+        // The first entry on screen stays where it was; if it is gone, the
+        // next one still listed keeps its place, or else the one before.
+        auto survivor = [&](int oldRow) -> std::optional<Anchor> {
+            const int row = newRows.value(old.at(oldRow).id, -1);
+            if (row < 0) return std::nullopt;
+            return Anchor{row, before->screenTop + oldOffsets[oldRow] - oldOffsets[before->row]};
+        };
+        std::optional<Anchor> after;
+        for (int i = before->row; i < old.size() && !after; ++i) after = survivor(i);
+        for (int i = before->row - 1; i >= 0 && !after; --i) after = survivor(i);
+        if (after) restoreAnchor(*after);
+    }
     updateRows();
 }
 
 void VirtualEntryList::setHeader(QWidget* header) {
+    const std::optional<Anchor> before = readerAnchor();
     if (m_header) m_header->deleteLater();
     m_header = header;
     if (header) {
         header->setParent(viewport());
         header->show();
     }
+    if (before) restoreAnchor(*before);
     updateRows();
 }
 
@@ -60,8 +109,10 @@ void VirtualEntryList::setEmptyWidget(QWidget* empty) {
 
 void VirtualEntryList::setGap(int gap) {
     if (gap == m_gap) return;
+    const std::optional<Anchor> before = readerAnchor();
     m_gap = gap;
     recomputeOffsets();
+    if (before) restoreAnchor(*before);
     updateRows();
 }
 
@@ -72,11 +123,25 @@ void VirtualEntryList::setBottomPadding(int padding) {
 
 void VirtualEntryList::setShowVisualMedia(bool show) {
     if (show == m_showVisualMedia) return;
+    const std::optional<Anchor> before = readerAnchor();
     m_showVisualMedia = show;
-    setEntries(m_entries);
+    // Only rows with photos or videos change; the cards on screen refill their strips.
+    int firstChanged = -1;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const DiaryEntry& entry = m_entries.at(i);
+        if (!hasVisualMedia(entry)) continue;
+        m_heights[i] = estimateHeight(entry);
+        m_measured[i] = false;
+        if (firstChanged < 0) firstChanged = i;
+    }
+    if (firstChanged >= 0) recomputeOffsets(firstChanged);
+    for (DiaryCard* card : std::as_const(m_rowCards)) card->setShowVisualMedia(show);
+    if (before) restoreAnchor(*before);
+    updateRows();
 }
 
 int VirtualEntryList::estimateHeight(const DiaryEntry& entry) const {
+    ++m_estimatedRows;
     int height = 2 * DiaryCard::padding + 64;  // header: title line and date
     bool visual = false;
     int audio = 0;
@@ -116,6 +181,39 @@ int VirtualEntryList::rowsTop() const {
     return top;
 }
 
+int VirtualEntryList::firstRowBelow(int y) const {
+    auto it = std::upper_bound(m_offsets.begin(), m_offsets.end(), y);
+    int row = std::max(0, int(it - m_offsets.begin()) - 1);
+    // y in the gap after a row: the next one is the first below it.
+    if (row < int(m_offsets.size()) && m_offsets[row] + m_heights[row] <= y) ++row;
+    return row;
+}
+
+std::optional<VirtualEntryList::Anchor> VirtualEntryList::readerAnchor() const {
+    const int scrollY = verticalScrollBar()->value();
+    const int top = rowsTop();
+    // At the very top, or with the header in view, the list stays put: what is
+    // added at the top is seen.
+    if (scrollY == 0 || scrollY < top) return std::nullopt;
+    const int row = firstRowBelow(scrollY - top);
+    if (row >= m_entries.size()) return std::nullopt;
+    return Anchor{row, top + m_offsets[row] - scrollY};
+}
+
+void VirtualEntryList::restoreAnchor(const Anchor& anchor) {
+    const bool updating = m_updating;
+    m_updating = true;
+    updateScrollRange();
+    verticalScrollBar()->setValue(rowsTop() + m_offsets[anchor.row] - anchor.screenTop);
+    m_updating = updating;
+}
+
+void VirtualEntryList::updateScrollRange() {
+    const int viewHeight = viewport()->height();
+    verticalScrollBar()->setPageStep(viewHeight);
+    verticalScrollBar()->setRange(0, std::max(0, contentHeight() - viewHeight));
+}
+
 int VirtualEntryList::contentHeight() const {
     int rows = 0;
     if (!m_heights.empty()) rows = m_offsets.back() + m_heights.back();
@@ -133,6 +231,35 @@ DiaryCard* VirtualEntryList::takeCard() {
     return card;
 }
 
+DiaryCard* VirtualEntryList::bindCard(int row) {
+    DiaryCard* card = takeCard();
+    const DiaryEntry& entry = m_entries.at(row);
+    card->setShowVisualMedia(m_showVisualMedia);
+    card->setEntry(entry);
+    card->setProperty("entryId", entry.id);
+    // By id, not by row: a refresh may move the entry while the card stays with it.
+    const QString id = entry.id;
+    auto open = [this, id] {
+        if (!m_open) return;
+        for (const DiaryEntry& each : std::as_const(m_entries)) {
+            if (each.id == id) {
+                m_open(each);
+                return;
+            }
+        }
+    };
+    card->setTapAction(open);
+    card->setEditAction(open);
+    return card;
+}
+
+void VirtualEntryList::recycleCard(DiaryCard* card) {
+    card->hide();
+    card->recycle();
+    card->setProperty("entryId", QVariant());
+    m_pool.append(card);
+}
+
 QList<DiaryCard*> VirtualEntryList::visibleCards() const {
     QList<int> rows = m_rowCards.keys();
     std::sort(rows.begin(), rows.end());
@@ -141,7 +268,9 @@ QList<DiaryCard*> VirtualEntryList::visibleCards() const {
     return cards;
 }
 
-void VirtualEntryList::scrollToY(int y) { verticalScrollBar()->setValue(y); }
+void VirtualEntryList::scrollToY(int y) {
+    verticalScrollBar()->setValue(y);
+}
 
 void VirtualEntryList::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
@@ -153,7 +282,9 @@ void VirtualEntryList::resizeEvent(QResizeEvent* event) {
     updateRows();
 }
 
-void VirtualEntryList::scrollContentsBy(int, int) { updateRows(); }
+void VirtualEntryList::scrollContentsBy(int, int) {
+    updateRows();
+}
 
 bool VirtualEntryList::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::LayoutRequest) updateRows();
@@ -167,56 +298,40 @@ void VirtualEntryList::updateRows() {
     const int viewHeight = viewport()->height();
     const int top = rowsTop();
 
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < kMeasurePasses; ++pass) {
         const int scrollY = verticalScrollBar()->value();
         const int firstY = scrollY - top;
         const int lastY = scrollY + viewHeight - top;
-        // First row whose bottom is below the top of the view.
-        auto it = std::upper_bound(m_offsets.begin(), m_offsets.end(), firstY);
-        int first = std::max(0, int(it - m_offsets.begin()) - 1);
+        // The row that holds still while others are measured: the first one
+        // already on screen, so rows coming into view above it grow upwards
+        // and nothing the reader sees moves. Without one, the first row.
+        int anchor = -1;
+        std::vector<std::pair<int, int>> changes;
         QHash<int, DiaryCard*> keep;
-        bool changed = false;
-        int anchorShift = 0;
-        for (int i = first; i < m_entries.size() && m_offsets[i] <= lastY; ++i) {
-            if (m_offsets[i] + m_heights[i] < firstY) continue;
+        const int first = firstRowBelow(firstY);
+        for (int i = first; i < m_entries.size() && m_offsets[i] < lastY; ++i) {
             DiaryCard* card = m_rowCards.take(i);
-            if (!card) {
-                card = takeCard();
-                // at(): the list is shared with the page, and a write access would copy it.
-                const DiaryEntry& entry = m_entries.at(i);
-                card->setShowVisualMedia(m_showVisualMedia);
-                card->setEntry(entry);
-                card->setProperty("entryId", entry.id);
-                const int row = i;
-                auto open = [this, row] {
-                    if (m_open && row < m_entries.size()) m_open(m_entries.at(row));
-                };
-                card->setTapAction(open);
-                card->setEditAction(open);
-            }
+            if (card && anchor < 0) anchor = i;
+            if (!card) card = bindCard(i);
             keep.insert(i, card);
             if (!m_measured[i]) {
-                const int h = card->heightForWidth(width);
                 m_measured[i] = true;
-                if (h != m_heights[i]) {
-                    // Rows above the view growing or shrinking must not move what is shown.
-                    if (m_offsets[i] + m_heights[i] <= firstY) anchorShift += h - m_heights[i];
-                    m_heights[i] = h;
-                    changed = true;
-                }
+                const int h = card->heightForWidth(width);
+                if (h != m_heights[i]) changes.emplace_back(i, h);
             }
         }
-        for (DiaryCard* card : std::as_const(m_rowCards)) {
-            card->hide();
-            m_pool.append(card);
-        }
+        for (DiaryCard* card : std::as_const(m_rowCards)) recycleCard(card);
         m_rowCards = keep;
-        if (changed) recomputeOffsets(first);
-        const int total = contentHeight();
-        verticalScrollBar()->setPageStep(viewHeight);
-        verticalScrollBar()->setRange(0, std::max(0, total - viewHeight));
-        if (anchorShift != 0) verticalScrollBar()->setValue(scrollY + anchorShift);
-        if (!changed) break;
+        if (changes.empty()) {
+            updateScrollRange();
+            break;
+        }
+        if (anchor < 0) anchor = std::min<int>(first, int(m_entries.size()) - 1);
+        const int anchorScreenTop = m_offsets[anchor] - firstY;
+        for (const auto& [row, height] : changes) m_heights[row] = height;
+        recomputeOffsets(changes.front().first);
+        updateScrollRange();
+        verticalScrollBar()->setValue(top + m_offsets[anchor] - anchorScreenTop);
     }
 
     const int scrollY = verticalScrollBar()->value();

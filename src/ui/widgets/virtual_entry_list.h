@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -16,7 +17,9 @@ class DiaryCard;
 // A scrolling column of an optional header and one DiaryCard per entry. Cards
 // exist only for the rows on screen and are recycled as the list scrolls, so a
 // diary of 10,000 entries costs what a screenful does. Rows not yet measured
-// use an estimate until they first come into view.
+// use an estimate until they first come into view. A refresh keeps the heights
+// of entries whose summary did not change, and the reader's place: the first
+// entry on screen stays where it was.
 class VirtualEntryList : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -31,11 +34,15 @@ public:
     void setGap(int gap);
     void setBottomPadding(int padding);
     void setShowVisualMedia(bool show);
-    void setOpenAction(std::function<void(const DiaryEntry&)> action) { m_open = std::move(action); }
+    void setOpenAction(std::function<void(const DiaryEntry&)> action) {
+        m_open = std::move(action);
+    }
 
     // The cards now on screen, top to bottom.
     QList<DiaryCard*> visibleCards() const;
     int createdCardCount() const { return m_createdCards; }
+    // Rows whose height was guessed rather than measured, over the list's life.
+    int estimatedRowCount() const { return m_estimatedRows; }
     int contentHeight() const;
     void scrollToY(int y);
 
@@ -45,12 +52,23 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // The first row on screen and where its top is in the viewport.
+    struct Anchor {
+        int row = -1;
+        int screenTop = 0;
+    };
+
     int estimateHeight(const DiaryEntry& entry) const;
     void recomputeOffsets(int from = 0);
     void updateRows();
     int rowsTop() const;
+    int firstRowBelow(int y) const;
+    std::optional<Anchor> readerAnchor() const;
+    void restoreAnchor(const Anchor& anchor);
+    void updateScrollRange();
     DiaryCard* takeCard();
-    void layoutHeader();
+    DiaryCard* bindCard(int row);
+    void recycleCard(DiaryCard* card);
 
     QList<DiaryEntry> m_entries;
     std::vector<int> m_heights;
@@ -66,6 +84,7 @@ private:
     bool m_showVisualMedia = true;
     bool m_updating = false;
     int m_createdCards = 0;
+    mutable int m_estimatedRows = 0;
     std::function<void(const DiaryEntry&)> m_open;
 };
 

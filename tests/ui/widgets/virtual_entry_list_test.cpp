@@ -1,0 +1,145 @@
+#include "ui/widgets/virtual_entry_list.h"
+
+#include "ui/widgets/entry_list_preview.h"
+
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+using namespace velmora;
+
+namespace {
+
+// Rows whose measured height is far from the estimate: two-line titles with a
+// word of text, long excerpts with tags, and bare titles.
+QList<DiaryEntry> unevenEntries(int count) {
+    QList<DiaryEntry> entries;
+    const QDateTime start(QDate(2026, 1, 1), QTime(8, 0));
+    for (int i = 0; i < count; ++i) {
+        DiaryEntry e;
+        e.id = QStringLiteral("e%1").arg(i);
+        e.createdAt = start.addSecs(-i * 3600);
+        e.mood.emoji = QStringLiteral("🙂");
+        switch (i % 3) {
+            case 0:
+                e.title =
+                    QStringLiteral("A long title that wraps onto a second line of the card %1")
+                        .arg(i);
+                e.content = QStringLiteral("Short.");
+                break;
+            case 1:
+                e.title = QStringLiteral("Entry %1").arg(i);
+                e.content = QString(QStringLiteral("many words of a long day ")).repeated(40);
+                e.tags = {QStringLiteral("#work"), QStringLiteral("#life")};
+                break;
+            default:
+                e.title = QStringLiteral("Entry %1").arg(i);
+                break;
+        }
+        entries << e;
+    }
+    return entries;
+}
+
+// Where each card on screen is, by entry id.
+std::map<std::string, int> cardTops(const VirtualEntryList& list) {
+    std::map<std::string, int> tops;
+    for (DiaryCard* card : list.visibleCards()) tops[card->entry().id.toStdString()] = card->y();
+    return tops;
+}
+
+int indexOfFirstVisible(const VirtualEntryList& list) {
+    const auto cards = list.visibleCards();
+    if (cards.isEmpty()) return -1;
+    const QString id = cards.first()->entry().id;
+    for (int i = 0; i < list.entries().size(); ++i) {
+        if (list.entries().at(i).id == id) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(VirtualEntryList, ARefreshKeepsTheReaderOnTheSameEntries) {
+    struct Case {
+        const char* name;
+        std::function<void(QList<DiaryEntry>&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"the same entries again", [](QList<DiaryEntry>&) {}},
+        {"an entry above trashed", [](QList<DiaryEntry>& e) { e.removeAt(10); }},
+        {"an entry above edited",
+         [](QList<DiaryEntry>& e) {
+             e[20].content = QString(QStringLiteral("more ")).repeated(300);
+         }},
+        {"a new entry saved at the top",
+         [](QList<DiaryEntry>& e) {
+             DiaryEntry added = e.first();
+             added.id = QStringLiteral("new");
+             e.prepend(added);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<DiaryEntry> entries = unevenEntries(300);
+        VirtualEntryList list;
+        list.resize(800, 600);
+        list.setEntries(entries);
+        list.show();
+        while (indexOfFirstVisible(list) < 100) {
+            list.scrollToY(list.verticalScrollBar()->value() + 90);
+        }
+        const auto before = cardTops(list);
+        c.change(entries);
+        list.setEntries(entries);
+        EXPECT_EQ(cardTops(list), before);
+    }
+}
+
+TEST(VirtualEntryList, TrashingTheFirstVisibleEntryLeavesTheRestInPlace) {
+    QList<DiaryEntry> entries = unevenEntries(300);
+    VirtualEntryList list;
+    list.resize(800, 600);
+    list.setEntries(entries);
+    list.show();
+    while (indexOfFirstVisible(list) < 100) list.scrollToY(list.verticalScrollBar()->value() + 90);
+    auto before = cardTops(list);
+    const int first = indexOfFirstVisible(list);
+    before.erase(entries[first].id.toStdString());
+    entries.removeAt(first);
+    list.setEntries(entries);
+    auto after = cardTops(list);
+    for (const auto& [id, top] : before) {
+        ASSERT_TRUE(after.count(id)) << id;
+        EXPECT_EQ(after[id], top) << id;
+    }
+}
+
+TEST(VirtualEntryList, ScrollingUpThroughUnmeasuredRowsMovesRowsByTheScrollOnly) {
+    VirtualEntryList list;
+    list.resize(800, 600);
+    list.setEntries(unevenEntries(300));
+    list.show();
+    // Straight to the end: every row between is still an estimate.
+    for (int i = 0; i < 3; ++i) list.scrollToY(list.verticalScrollBar()->maximum());
+    ASSERT_GT(indexOfFirstVisible(list), 250);
+    constexpr int step = 37;
+    int steps = 0;
+    while (list.verticalScrollBar()->value() > 0) {
+        const auto before = cardTops(list);
+        const int from = list.verticalScrollBar()->value();
+        list.scrollToY(from - step);
+        const int moved = std::min(step, from);
+        for (const auto& [id, top] : cardTops(list)) {
+            if (before.count(id)) {
+                ASSERT_EQ(top, before.at(id) + moved)
+                    << "row " << id << " after " << steps << " steps";
+            }
+        }
+        ++steps;
+    }
+    EXPECT_EQ(indexOfFirstVisible(list), 0);
+}
