@@ -1,21 +1,21 @@
 #include "ui/pages/home_page.h"
 
 #include "core/container/app_container.h"
-#include "kit/action_button.h"
-#include "kit/pill.h"
-#include "core/localization/app_strings.h"
-#include "kit/theme_hub.h"
 #include "core/container/guarded_task.h"
 #include "core/controllers/diary_controller.h"
 #include "core/controllers/diary_controller_providers.h"
 #include "core/data/diary_data_providers.h"
+#include "core/identity/app_display_name_controller.h"
+#include "core/localization/app_strings.h"
+#include "core/settings/diary_list_visual_media_visibility_controller.h"
+#include "core/settings/settings_providers.h"
+#include "kit/action_button.h"
+#include "kit/pill.h"
+#include "kit/theme_hub.h"
 #include "ui/widgets/date_picker_sheet.h"
 #include "ui/widgets/diary_shell.h"
 #include "ui/widgets/entry_list_preview.h"
 #include "ui/widgets/virtual_entry_list.h"
-#include "core/identity/app_display_name_controller.h"
-#include "core/settings/diary_list_visual_media_visibility_controller.h"
-#include "core/settings/settings_providers.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -93,9 +93,13 @@ private:
 // check mark when selected or a chevron otherwise.
 class SidebarFilterOption : public QAbstractButton {
 public:
-    SidebarFilterOption(AppGlyph glyph, QString title, QString subtitle, bool selected, QWidget* parent)
-        : QAbstractButton(parent), m_glyph(glyph), m_title(std::move(title)),
-          m_subtitle(std::move(subtitle)), m_selected(selected) {
+    SidebarFilterOption(AppGlyph glyph, QString title, QString subtitle, bool selected,
+                        QWidget* parent)
+        : QAbstractButton(parent),
+          m_glyph(glyph),
+          m_title(std::move(title)),
+          m_subtitle(std::move(subtitle)),
+          m_selected(selected) {
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(66);
     }
@@ -124,7 +128,8 @@ protected:
         const QStringList lines = layoutLines(m_subtitle, sub, textWidth, 2);
         const qreal lh = QFontMetricsF(sub).lineSpacing();
         for (int i = 0; i < lines.size(); ++i) {
-            p.drawText(QRectF(textLeft, 34 + i * lh, textWidth, lh), Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+            p.drawText(QRectF(textLeft, 34 + i * lh, textWidth, lh),
+                       Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
         }
         paintGlyph(p, m_selected ? AppGlyph::check : AppGlyph::chevronRight,
                    QRectF(width() - 32, height() / 2.0 - 9, 18, 18), accent);
@@ -160,7 +165,9 @@ class EmptyStateCard : public HomeCardFrame {
 public:
     using HomeCardFrame::HomeCardFrame;
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return layout() ? layout()->totalHeightForWidth(w) : 200; }
+    int heightForWidth(int w) const override {
+        return layout() ? layout()->totalHeightForWidth(w) : 200;
+    }
 };
 
 }  // namespace
@@ -177,7 +184,9 @@ HomeList::HomeList(const PageContext& context, QWidget* parent)
     connect(&ThemeHub::instance(), &ThemeHub::themeChanged, this, [this] { rebuild(); });
 }
 
-QDate HomeList::today() const { return m_fixedToday ? *m_fixedToday : QDate::currentDate(); }
+QDate HomeList::today() const {
+    return m_fixedToday ? *m_fixedToday : QDate::currentDate();
+}
 
 void HomeList::setEntries(const QList<DiaryEntry>& entries) {
     m_entries = entries;
@@ -279,7 +288,8 @@ void HomeList::rebuildLayout() {
         const int x = (width() - rowWidth) / 2;
         const int listWidth = rowWidth - kSidebarGap - kSidebarWidth;
         m_list->setGeometry(x, 0, listWidth, height());
-        if (m_sidebar) m_sidebar->setGeometry(x + listWidth + kSidebarGap, 0, kSidebarWidth, height());
+        if (m_sidebar)
+            m_sidebar->setGeometry(x + listWidth + kSidebarGap, 0, kSidebarWidth, height());
     } else {
         m_list->setGeometry(rect());
     }
@@ -347,11 +357,9 @@ QWidget* HomeList::buildNarrowHeader() {
         {QStringLiteral("home-filter-all"), s.viewAll(), AppGlyph::grid,
          m_filter.mode == CalendarFilterMode::all, [this] { clearFilter(); }},
         {QStringLiteral("home-filter-day"), s.pickDate(), AppGlyph::calendarDay,
-         m_filter.mode == CalendarFilterMode::day,
-         [this] { launchGuarded(this, pickDay()); }},
+         m_filter.mode == CalendarFilterMode::day, [this] { launchGuarded(this, pickDay()); }},
         {QStringLiteral("home-filter-range"), s.pickDateRange(), AppGlyph::calendar,
-         m_filter.mode == CalendarFilterMode::range,
-         [this] { launchGuarded(this, pickRange()); }},
+         m_filter.mode == CalendarFilterMode::range, [this] { launchGuarded(this, pickRange()); }},
     };
     for (const auto& each : pills) {
         auto* pill = new Pill(each.text, card);
@@ -405,10 +413,12 @@ QWidget* HomeList::buildSidebar() {
     ol->addWidget(status, 0, Qt::AlignLeft);
     DiaryTextStyle big = theme.text.headlineMedium;
     big.weight = 800;
-    auto* selection = makeLabel(m_filter.selectionLabel(s, now), big, theme.scheme.onSurface, overview);
+    auto* selection =
+        makeLabel(m_filter.selectionLabel(s, now), big, theme.scheme.onSurface, overview);
     selection->setObjectName(QStringLiteral("home-selection-label"));
     ol->addWidget(selection);
-    ol->addWidget(makeLabel(s.currentScopeTitle(), theme.text.bodySmall, theme.mutedText(), overview));
+    ol->addWidget(
+        makeLabel(s.currentScopeTitle(), theme.text.bodySmall, theme.mutedText(), overview));
 
     auto* metrics = new HomeCardFrame(overview);
     auto* ml = new QHBoxLayout(metrics);
@@ -424,20 +434,25 @@ QWidget* HomeList::buildSidebar() {
         tl->addWidget(makeLabel(title, theme.text.labelMedium, theme.mutedText(), tile));
         DiaryTextStyle number = theme.text.headlineMedium;
         number.weight = 800;
-        auto* valueLabel = makeLabel(QString::number(value), number,
-                                     highlight ? theme.scheme.primary : theme.scheme.onSurface, tile);
+        auto* valueLabel =
+            makeLabel(QString::number(value), number,
+                      highlight ? theme.scheme.primary : theme.scheme.onSurface, tile);
         valueLabel->setObjectName(key + QStringLiteral("-value"));
         tl->addWidget(valueLabel);
         return tile;
     };
     ml->addWidget(metricTile(s.totalEntriesTitle(), int(m_entries.size()),
-                             QStringLiteral("home-entry-count-pill"), false), 1);
+                             QStringLiteral("home-entry-count-pill"), false),
+                  1);
     auto* rule = new QFrame(metrics);
     rule->setFrameShape(QFrame::VLine);
     rule->setFixedWidth(1);
-    rule->setStyleSheet(QStringLiteral("color: %1; background: %1;").arg(theme.divider.name(QColor::HexArgb)));
+    rule->setStyleSheet(
+        QStringLiteral("color: %1; background: %1;").arg(theme.divider.name(QColor::HexArgb)));
     ml->addWidget(rule);
-    ml->addWidget(metricTile(s.matchedEntriesTitle(), matched, QStringLiteral("home-match-count-pill"), true), 1);
+    ml->addWidget(
+        metricTile(s.matchedEntriesTitle(), matched, QStringLiteral("home-match-count-pill"), true),
+        1);
     ol->addWidget(metrics);
 
     ol->addWidget(makeLabel(s.quickFiltersTitle(), theme.text.labelLarge.withWeight(700),
@@ -493,7 +508,8 @@ QWidget* HomeList::buildSidebar() {
         AppGlyph::calendar, range ? s.changeDateRange() : s.pickDateRange(),
         range ? m_filter.selectionLabel(s, now) : s.rangeFilter(), range, custom);
     rangeOption->setObjectName(QStringLiteral("home-filter-range-option"));
-    connect(rangeOption, &QAbstractButton::clicked, this, [this] { launchGuarded(this, pickRange()); });
+    connect(rangeOption, &QAbstractButton::clicked, this,
+            [this] { launchGuarded(this, pickRange()); });
     cl->addWidget(dayOption);
     cl->addWidget(rangeOption);
     layout->addWidget(custom);
@@ -580,8 +596,12 @@ HomePage::HomePage(const PageContext& context, QWidget* parent)
     if (AppContainer* c = m_context.container) {
         c->observe(diaryControllerProvider, this, [this] { refresh(); });
         c->observe(appDisplayNameControllerProvider, this, [this] { refreshTitle(); });
-        c->observe(diaryListVisualMediaVisibilityControllerProvider, this, [this] { refresh(); });
+        // The switch only refills the strips of the cards; the list and its
+        // measured rows stay.
+        c->observe(diaryListVisualMediaVisibilityControllerProvider, this,
+                   [this] { refreshVisualMedia(); });
     }
+    refreshVisualMedia();
     refresh();
     refreshTitle();
 }
@@ -600,14 +620,17 @@ void HomePage::refreshTitle() {
     m_shell->setTitle(resolveAppDisplayName(controller->state(), AppStrings::current()));
 }
 
-void HomePage::refresh() {
+void HomePage::refreshVisualMedia() {
     if (!m_context.container) return;
-    auto controller = m_context.container->read(diaryControllerProvider);
     auto visibility = m_context.container->read(diaryListVisualMediaVisibilityControllerProvider);
     const auto& vis = visibility->state();
     // Loading or failed counts as shown.
     m_list->setShowVisualMedia(vis.hasValue() ? vis.value() : true);
+}
 
+void HomePage::refresh() {
+    if (!m_context.container) return;
+    auto controller = m_context.container->read(diaryControllerProvider);
     const auto& state = controller->state();
     m_spinner->setVisible(state.isLoading());
     m_message->setVisible(state.hasError());
@@ -623,6 +646,8 @@ void HomePage::refresh() {
     if (state.hasValue()) m_list->setEntries(state.value());
 }
 
-QWidget* createHomePage(const PageContext& context) { return new HomePage(context); }
+QWidget* createHomePage(const PageContext& context) {
+    return new HomePage(context);
+}
 
 }  // namespace velmora

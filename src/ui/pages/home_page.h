@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/app_router.h"
 #include "core/domain/diary_entry.h"
+#include "kit/app_router.h"
 #include "ui/models/home_filter.h"
 
 #include <QPointer>
@@ -89,6 +89,7 @@ protected:
 
 private:
     void refresh();
+    void refreshVisualMedia();
     void refreshTitle();
 
     PageContext m_context;

@@ -1,7 +1,14 @@
 #include "ui/pages/home_page.h"
+#include "core/container/app_container.h"
+#include "core/controllers/diary_controller.h"
+#include "core/controllers/diary_controller_providers.h"
+#include "core/data/diary_data_providers.h"
+#include "core/data/diary_database.h"
+#include "core/settings/diary_list_visual_media_visibility_controller.h"
+#include "core/settings/settings_providers.h"
+#include "ui/widgets/date_picker_sheet.h"
 #include "ui/widgets/entry_list_preview.h"
 #include "ui/widgets/virtual_entry_list.h"
-#include "ui/widgets/date_picker_sheet.h"
 #include "ui/widgets/wheel_date_picker.h"
 
 #include <QTest>
@@ -12,8 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <functional>
+#include <map>
 
 #include "test_support.h"
 
@@ -61,7 +73,7 @@ TEST(EntryListPreview, StripMetricsAndExcerptLines) {
         EXPECT_DOUBLE_EQ(m.spacing, 8);
     }
     EXPECT_EQ(resolveContentMaxLines(14, 1.58, 128), 5);
-    EXPECT_EQ(resolveContentMaxLines(0, 0, 128), 6);   // 14 x 1.4 when unset
+    EXPECT_EQ(resolveContentMaxLines(0, 0, 128), 6);  // 14 x 1.4 when unset
     EXPECT_EQ(resolveContentMaxLines(14, 1.58, 20), 3);
     EXPECT_EQ(resolveContentMaxLines(14, 1.0, 400), 10);
 }
@@ -69,9 +81,12 @@ TEST(EntryListPreview, StripMetricsAndExcerptLines) {
 TEST(EntryListPreview, PlansFirstPhotoThenFirstVideoAndStacksBelow680) {
     DiaryEntry e = entry(QStringLiteral("e1"), QDateTime::currentDateTime(),
                          QString(QStringLiteral("word ")).repeated(400));
-    e.media = {media(QStringLiteral("v1"), MediaType::video), media(QStringLiteral("p1"), MediaType::image),
-               media(QStringLiteral("p2"), MediaType::image), media(QStringLiteral("a1"), MediaType::audio),
-               media(QStringLiteral("v2"), MediaType::video), media(QStringLiteral("p3"), MediaType::image)};
+    e.media = {media(QStringLiteral("v1"), MediaType::video),
+               media(QStringLiteral("p1"), MediaType::image),
+               media(QStringLiteral("p2"), MediaType::image),
+               media(QStringLiteral("a1"), MediaType::audio),
+               media(QStringLiteral("v2"), MediaType::video),
+               media(QStringLiteral("p3"), MediaType::image)};
     const auto plan = EntryListPreview::planThumbnails(e, true);
     ASSERT_EQ(plan.size(), 2);
     EXPECT_EQ(plan[0].key, QStringLiteral("entry-compact-image-p1"));
@@ -137,7 +152,8 @@ TEST(VirtualEntryList, CreatesCardsOnlyForVisibleRows) {
     QList<DiaryEntry> entries;
     const QDateTime start(QDate(2026, 1, 1), QTime(8, 0));
     for (int i = 0; i < 2000; ++i) {
-        entries << entry(QString::number(i), start.addSecs(-i * 3600), QStringLiteral("Some words"));
+        entries << entry(QString::number(i), start.addSecs(-i * 3600),
+                         QStringLiteral("Some words"));
     }
     VirtualEntryList list;
     list.resize(800, 700);
@@ -181,4 +197,97 @@ TEST(PickerSheet, DimsTheWindowAndAnswersSaveOrCancel) {
     sheet->finish(true);
     ASSERT_TRUE(test::waitUntil([&] { return done; }));
     EXPECT_EQ(picked, std::optional<QDate>(QDate(2026, 5, 9)));
+}
+
+TEST(HomePage, ThePhotoSwitchOnlyRedoesTheRowsWithPhotos) {
+    QDir(QFileInfo(DiaryDatabase::defaultPath()).absolutePath()).removeRecursively();
+    AppContainer container;
+    {
+        auto database = container.read(diaryDatabaseProvider);
+        const QDateTime start(QDate(2026, 1, 1), QTime(8, 0));
+        for (int i = 0; i < 100; ++i) {
+            DiaryEntry e = entry(QStringLiteral("e%1").arg(i), start.addSecs(-i * 3600),
+                                 QStringLiteral("Words"));
+            if (i % 25 == 0) e.media = {media(QStringLiteral("p%1").arg(i), MediaType::image)};
+            database->insertEntry(e).waitForFinished();
+        }
+    }
+    auto visibility = container.read(diaryListVisualMediaVisibilityControllerProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return visibility->state().hasValue(); }));
+    HomePage page(PageContext{&container, nullptr, {}});
+    page.resize(800, 900);
+    page.show();
+    VirtualEntryList* list = page.homeList()->list();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return list->entries().size() == 100 && !list->visibleCards().isEmpty(); }));
+    // Headers replaced while the page settled go first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QPointer<QWidget> filterCard =
+        page.findChild<QWidget*>(QStringLiteral("home-calendar-filter-panel"));
+    ASSERT_TRUE(filterCard);
+    auto* photoCard = list->visibleCards().first();
+    ASSERT_EQ(photoCard->entry().id, QStringLiteral("e0"));
+    const int estimated = list->estimatedRowCount();
+
+    test::await(visibility->setEnabled(false));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !photoCard->findChild<QWidget*>(QStringLiteral("entry-compact-image-p0")); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Four rows have a photo; the others keep what they had, and so does the filter card above.
+    EXPECT_LE(list->estimatedRowCount() - estimated, 4);
+    EXPECT_TRUE(filterCard);
+    EXPECT_EQ(list->visibleCards().first(), photoCard);
+    container.dispose();
+}
+
+TEST(HomeList, ARebuildKeepsTheReaderOnTheSameEntries) {
+    struct Case {
+        const char* name;
+        std::function<void(HomeList&, const QList<DiaryEntry>&)> refresh;
+    };
+    const std::vector<Case> cases = {
+        {"entries saved again", [](HomeList& l, const QList<DiaryEntry>& e) { l.setEntries(e); }},
+        {"theme changed",
+         [](HomeList&, const QList<DiaryEntry>&) {
+             const DiaryThemePreset other = ThemeHub::current().preset == DiaryThemePreset::hacker
+                                                ? DiaryThemePreset::daylight
+                                                : DiaryThemePreset::hacker;
+             ThemeHub::instance().publish(buildDiaryTheme(other));
+         }},
+        {"language changed",
+         [](HomeList& l, const QList<DiaryEntry>&) {
+             QEvent change(QEvent::LanguageChange);
+             QCoreApplication::sendEvent(&l, &change);
+         }},
+    };
+    QList<DiaryEntry> entries;
+    const QDateTime start(QDate(2026, 1, 1), QTime(8, 0));
+    for (int i = 0; i < 200; ++i) {
+        entries << entry(QStringLiteral("e%1").arg(i), start.addSecs(-i * 3600),
+                         QString(QStringLiteral("words ")).repeated(i % 2 ? 80 : 1));
+    }
+    const DiaryThemePreset theme = ThemeHub::current().preset;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(800, 700);
+        HomeList list(PageContext{}, &window);
+        list.resize(800, 700);
+        window.show();
+        list.setEntries(entries);
+        VirtualEntryList* rows = list.list();
+        while (rows->visibleCards().first()->entry().id != QStringLiteral("e80")) {
+            rows->scrollToY(rows->verticalScrollBar()->value() + 50);
+        }
+        // Another theme may measure cards differently: the first entry on
+        // screen is what stays.
+        auto firstTop = [&] {
+            DiaryCard* card = rows->visibleCards().first();
+            return std::make_pair(card->entry().id.toStdString(), card->y());
+        };
+        const auto before = firstTop();
+        c.refresh(list, entries);
+        EXPECT_EQ(firstTop(), before);
+    }
+    ThemeHub::instance().publish(buildDiaryTheme(theme));
 }
