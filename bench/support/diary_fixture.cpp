@@ -1,11 +1,13 @@
 #include "support/diary_fixture.h"
 
-#include "core/platform/platform_services.h"
-#include "core/platform/local_storage_service.h"
+#include "support/bench_media.h"
+
 #include "core/data/diary_database.h"
+#include "core/platform/local_storage_service.h"
+#include "core/platform/platform_services.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -36,19 +38,6 @@ void useHome(const QString& home) {
     PlatformServices::registerDefaults();
 }
 
-namespace {
-
-QString writeSmallFile(const QString& folder, const QString& name, const QByteArray& bytes) {
-    const QString path = folder + QLatin1Char('/') + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        throw std::runtime_error("cannot write " + path.toStdString());
-    }
-    return path;
-}
-
-}  // namespace
-
 void fillDiary(const QString& home, int entryCount) {
     useHome(home);
     {
@@ -57,20 +46,22 @@ void fillDiary(const QString& home, int entryCount) {
         database.listMoodLibrary().waitForFinished();
         database.close().waitForFinished();
     }
+    const MediaPool pool = preparedMediaPool();
     LocalStorageService storage;
     const QString images = storage.imagesDirectory();
     const QString audio = storage.audioDirectory();
     const QString video = storage.videoDirectory();
-    const QByteArray bytes(64, 'x');
 
     SQLite::Database db(DiaryDatabase::defaultPath().toStdString(), SQLite::OPEN_READWRITE);
     SQLite::Transaction transaction(db);
-    SQLite::Statement entry(db,
-                            "INSERT INTO diary_entries (id, title, content, mood, created_at, location, "
-                            "trashed_at, tags_json, ai_analysis_json) VALUES (?, ?, ?, ?, ?, ?, NULL, ?, ?);");
-    SQLite::Statement media(db,
-                            "INSERT INTO diary_media (id, diary_id, type, path, duration_label, captured_at, "
-                            "added_at, location, origin) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?);");
+    SQLite::Statement entry(
+        db,
+        "INSERT INTO diary_entries (id, title, content, mood, created_at, location, "
+        "trashed_at, tags_json, ai_analysis_json) VALUES (?, ?, ?, ?, ?, ?, NULL, ?, ?);");
+    SQLite::Statement media(
+        db,
+        "INSERT INTO diary_media (id, diary_id, type, path, duration_label, captured_at, "
+        "added_at, location, origin) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?);");
     const char* moods[] = {"happy", "calm", "neutral", "sad", "angry"};
     const qint64 start = 1700000000000;
     const std::string content(240, 'w');
@@ -91,38 +82,53 @@ void fillDiary(const QString& home, int entryCount) {
         entry.bind(3, content);
         entry.bind(4, moods[i % 5]);
         entry.bind(5, static_cast<int64_t>(created));
-        if (i % 3 == 0) entry.bind(6, "Lisbon");
-        else entry.bind(6);
+        if (i % 3 == 0)
+            entry.bind(6, "Lisbon");
+        else
+            entry.bind(6);
         entry.bind(7, std::string(R"(["#work","#life"])"));
-        if (i % 10 == 0) entry.bind(8, analysis);
-        else entry.bind(8);
+        if (i % 10 == 0)
+            entry.bind(8, analysis);
+        else
+            entry.bind(8);
         entry.exec();
 
         struct Item {
             const char* type;
             QString folder;
-            const char* extension;
+            QString source;
             const char* origin;
         };
-        const Item items[] = {{"image", images, ".jpg", "imported"},
-                              {"audio", audio, ".m4a", "recorded"},
-                              {"video", video, ".mp4", "recorded"}};
+        const Item items[] = {
+            {"image", images, pool.photos[i % pool.photos.size()], "imported"},
+            {"audio", audio, pool.recordings[i % pool.recordings.size()], "recorded"},
+            {"video", video, pool.videos[i % pool.videos.size()], "recorded"}};
         int k = 0;
         for (const auto& item : items) {
             const QString mediaId = uuid(2 + k, i);
-            const QString path = writeSmallFile(item.folder, mediaId + item.extension, bytes);
+            // Each attachment its own file, as the app stores them: nothing
+            // decoded for one path is reused for another.
+            const QString path = item.folder + QLatin1Char('/') + mediaId + QLatin1Char('.') +
+                                 QFileInfo(item.source).suffix();
+            placeFile(item.source, path);
             media.reset();
             media.bind(1, mediaId.toStdString());
             media.bind(2, id);
             media.bind(3, item.type);
             media.bind(4, path.toStdString());
-            if (k == 1) media.bind(5, "01:23");
-            else media.bind(5);
-            if (k == 2) media.bind(6, static_cast<int64_t>(created));
-            else media.bind(6);
+            if (k == 1)
+                media.bind(5, "00:05");
+            else
+                media.bind(5);
+            if (k == 2)
+                media.bind(6, static_cast<int64_t>(created));
+            else
+                media.bind(6);
             media.bind(7, static_cast<int64_t>(created + 1000));
-            if (k == 2) media.bind(8, "Lisbon");
-            else media.bind(8);
+            if (k == 2)
+                media.bind(8, "Lisbon");
+            else
+                media.bind(8);
             media.bind(9, item.origin);
             media.exec();
             ++k;

@@ -13,8 +13,9 @@ void removeHome(const QString& home);
 void useHome(const QString& home);
 
 // Fills the diary below <home>/Documents/velmora with entryCount active entries
-// and three attachments each (an image, a recording and a video, small real
-// files in the live media folders). The schema comes from DiaryDatabase; the
+// and three attachments each: a 3000x2000 JPEG, a recording and a 720p video,
+// each its own file (a hard link to the shared media pool) in the live media
+// folders. The schema comes from DiaryDatabase; the
 // rows are written with plain SQL in one transaction. Calls useHome(home).
 void fillDiary(const QString& home, int entryCount);
 
