@@ -6,14 +6,18 @@
 #include <QUrl>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 #include <qcoro/qcorosignal.h>
 
 namespace velmora {
 
 RouteTransitionTiming transitionTiming(RouteTransition transition) {
     switch (transition) {
-    case RouteTransition::section: return {180, 140, 0.76, QPointF(0.0, 0.018)};
-    case RouteTransition::detail: return {220, 170, 0.7, QPointF(0.015, 0.02)};
+        case RouteTransition::section:
+            return {180, 140, 0.76, QPointF(0.0, 0.018)};
+        case RouteTransition::detail:
+            return {220, 170, 0.7, QPointF(0.015, 0.02)};
     }
     return {180, 140, 0.76, QPointF(0.0, 0.018)};
 }
@@ -29,6 +33,8 @@ Q_SIGNALS:
 
 // Hosts the pages on top of one another and runs the transitions.
 class RouterView : public QWidget {
+    static constexpr const char* kTransitionName = "route-transition";
+
 public:
     explicit RouterView(QWidget* parent = nullptr) : QWidget(parent) {
         setObjectName(QStringLiteral("page-stack"));
@@ -42,11 +48,14 @@ public:
     }
 
     // Brings a page in (forward) or takes it out (reverse); `after` runs when done.
+    // A transition still running on the page stops first, without its `after`.
     void animate(QWidget* page, RouteTransition kind, bool forward, std::function<void()> after) {
+        stopTransition(page);
         const RouteTransitionTiming timing = transitionTiming(kind);
         auto* effect = new QGraphicsOpacityEffect(page);
         page->setGraphicsEffect(effect);
         auto* anim = new QVariantAnimation(page);
+        anim->setObjectName(QLatin1String(kTransitionName));
         anim->setDuration(forward ? timing.forwardMs : timing.reverseMs);
         anim->setEasingCurve(forward ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
         anim->setStartValue(forward ? 0.0 : 1.0);
@@ -62,7 +71,8 @@ public:
             target->move(offset);
         };
         apply(forward ? 0.0 : 1.0);
-        connect(anim, &QVariantAnimation::valueChanged, page, [apply](const QVariant& v) { apply(v.toReal()); });
+        connect(anim, &QVariantAnimation::valueChanged, page,
+                [apply](const QVariant& v) { apply(v.toReal()); });
         connect(anim, &QVariantAnimation::finished, page, [target, after = std::move(after)] {
             if (target) {
                 target->setGraphicsEffect(nullptr);
@@ -73,6 +83,13 @@ public:
         anim->start(QAbstractAnimation::DeleteWhenStopped);
     }
 
+    // Stopping does not finish: the stopped transition's `after` never runs.
+    static void stopTransition(QWidget* page) {
+        const auto running = page->findChildren<QVariantAnimation*>(QLatin1String(kTransitionName),
+                                                                    Qt::FindDirectChildrenOnly);
+        for (QVariantAnimation* anim : running) anim->stop();
+    }
+
 protected:
     void resizeEvent(QResizeEvent*) override {
         for (QObject* child : children()) {
@@ -81,11 +98,16 @@ protected:
     }
 };
 
-AppRouter::AppRouter(AppContainer* container, std::vector<RouteDefinition> routes, PageBuilder errorPage)
+AppRouter::AppRouter(AppContainer* container, std::vector<RouteDefinition> routes,
+                     PageBuilder errorPage)
     : m_container(container), m_routes(std::move(routes)), m_errorPage(std::move(errorPage)) {}
 
 AppRouter::~AppRouter() {
-    for (Entry& entry : m_stack) complete(entry, {});
+    for (Entry& entry : m_stack) {
+        complete(entry, {});
+        // Nobody else owns a page that never went into a view.
+        if (entry.page && !entry.page->parentWidget()) entry.page->deleteLater();
+    }
 }
 
 QWidget* AppRouter::view() {
@@ -111,13 +133,17 @@ std::vector<RouteMatch> AppRouter::resolve(const QString& location, std::any ext
     };
     const RouteDefinition* route = find(path);
     if (!route) {
-        RouteMatch error{location, path, query, {}, QStringLiteral("error"), RouteTransition::section};
+        RouteMatch error{
+            location, path, query, {}, QStringLiteral("error"), RouteTransition::section};
         return {error};
     }
     std::vector<RouteMatch> chain;
     chain.push_back({location, path, query, std::move(extra), route->path, route->transition});
-    for (const RouteDefinition* parent = find(route->parentPath); parent; parent = find(parent->parentPath)) {
-        chain.insert(chain.begin(), {parent->path, parent->path, QUrlQuery(), {}, parent->path, parent->transition});
+    for (const RouteDefinition* parent = find(route->parentPath); parent;
+         parent = find(parent->parentPath)) {
+        chain.insert(
+            chain.begin(),
+            {parent->path, parent->path, QUrlQuery(), {}, parent->path, parent->transition});
     }
     return chain;
 }
@@ -138,7 +164,9 @@ QString AppRouter::currentPageKey() const {
     return m_stack.empty() ? QString() : m_stack.back().match.pageKey;
 }
 
-QWidget* AppRouter::currentPage() const { return m_stack.empty() ? nullptr : m_stack.back().page.data(); }
+QWidget* AppRouter::currentPage() const {
+    return m_stack.empty() ? nullptr : m_stack.back().page.data();
+}
 
 QWidget* AppRouter::pageAt(int index) const {
     return index >= 0 && index < depth() ? m_stack[size_t(index)].page.data() : nullptr;
@@ -165,12 +193,28 @@ QWidget* AppRouter::buildError(const RouteMatch& match) {
     return page;
 }
 
+bool AppRouter::isShowing(const std::vector<RouteMatch>& chain) const {
+    if (chain.size() != m_stack.size()) return false;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        if (chain[i].location != m_stack[i].match.location || !m_stack[i].page) return false;
+    }
+    return true;
+}
+
+bool AppRouter::isOnStack(const QWidget* page) const {
+    return page && std::any_of(m_stack.begin(), m_stack.end(),
+                               [page](const Entry& e) { return e.page == page; });
+}
+
 void AppRouter::go(const QString& location, std::any extra) {
+    auto chain = resolve(location, std::move(extra));
+    // The pages shown keep their state (filters, scroll position).
+    if (isShowing(chain)) return;
+    const bool first = m_stack.empty();
     std::vector<Entry> old;
     old.swap(m_stack);
-    for (const RouteMatch& match : resolve(location, std::move(extra))) {
-        QWidget* page = match.pageKey == QLatin1String("error") ? buildError(match)
-                                                                 : build(match);
+    for (const RouteMatch& match : chain) {
+        QWidget* page = match.pageKey == QLatin1String("error") ? buildError(match) : build(match);
         m_stack.push_back({match, page, nullptr});
     }
     QList<QPointer<QWidget>> leaving;
@@ -197,7 +241,8 @@ void AppRouter::go(const QString& location, std::any extra) {
         for (int i = 0; i + 1 < leaving.size(); ++i) {
             if (leaving[i]) leaving[i]->hide();
         }
-        if (QWidget* top = currentPage()) {
+        // The very first page is simply there.
+        if (QWidget* top = currentPage(); top && !first) {
             m_view->animate(top, m_stack.back().match.transition, true, dropLeaving);
         } else {
             dropLeaving();
@@ -211,17 +256,20 @@ void AppRouter::go(const QString& location, std::any extra) {
 QCoro::Task<std::any> AppRouter::push(QString location, std::any extra) {
     auto chain = resolve(location, std::move(extra));
     RouteMatch match = chain.back();
-    QWidget* page = match.pageKey == QLatin1String("error") ? buildError(match)
-                                                             : build(match);
+    QWidget* page = match.pageKey == QLatin1String("error") ? buildError(match) : build(match);
     auto completion = std::make_shared<Completion>();
     QPointer<QWidget> below = currentPage();
     m_stack.push_back({match, page, completion});
     if (m_view && page) {
         m_view->addPage(page);
-        m_view->animate(page, match.transition, true, [below, page = QPointer<QWidget>(page)] {
-            // Covered pages stay alive (and keep their state) but are not painted.
-            if (below && page && page->isVisible()) below->hide();
-        });
+        QPointer<AppRouter> self(this);
+        m_view->animate(page, match.transition, true,
+                        [self, below, page = QPointer<QWidget>(page)] {
+                            // Covered pages stay alive (and keep their state) but are not painted;
+                            // a page popped or replaced meanwhile covers nothing.
+                            if (self && below && self->isOnStack(page) && page->isVisible())
+                                below->hide();
+                        });
     }
     Q_EMIT locationChanged(currentLocation());
     if (!completion->finished) co_await qCoro(completion.get(), &Completion::done);

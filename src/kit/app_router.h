@@ -35,8 +35,8 @@ struct RouteMatch {
     QString location;  // as asked for, with its query
     QString path;      // without the query
     QUrlQuery query;
-    std::any extra;    // the object handed along
-    QString pageKey;   // the route's pattern; "error" for an unknown location
+    std::any extra;   // the object handed along
+    QString pageKey;  // the route's pattern; "error" for an unknown location
     RouteTransition transition = RouteTransition::section;
 };
 
@@ -61,7 +61,8 @@ class AppRouter : public QObject {
     Q_OBJECT
 public:
     // errorPage builds the page of a location the table does not know.
-    AppRouter(AppContainer* container, std::vector<RouteDefinition> routes, PageBuilder errorPage = {});
+    AppRouter(AppContainer* container, std::vector<RouteDefinition> routes,
+              PageBuilder errorPage = {});
     ~AppRouter() override;
 
     // The widget that shows the page stack; created on first use, owned by
@@ -79,6 +80,7 @@ public:
     // Whether widget is (inside) one of the pages on the stack.
     bool hosts(const QWidget* widget) const;
 
+    // Going to the location shown keeps its pages as they are.
     void go(const QString& location, std::any extra = {});
     // Resolves with the value given to pop(), or an empty value when the page
     // goes away otherwise.
@@ -96,6 +98,9 @@ private:
         QPointer<QWidget> page;
         std::shared_ptr<Completion> completion;
     };
+    // Whether the stack already shows exactly these pages.
+    bool isShowing(const std::vector<RouteMatch>& chain) const;
+    bool isOnStack(const QWidget* page) const;
     QWidget* build(const RouteMatch& match);
     QWidget* buildError(const RouteMatch& match);
     void complete(Entry& entry, std::any result);

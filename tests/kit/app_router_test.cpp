@@ -1,0 +1,125 @@
+#include "kit/app_router.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QGraphicsEffect>
+#include <QSignalSpy>
+#include <QVariantAnimation>
+
+using namespace velmora;
+
+namespace {
+
+// A few plain pages: two sections and a detail page built on top of one of them.
+std::vector<RouteDefinition> plainRoutes() {
+    auto page = [](const PageContext& context) -> QWidget* {
+        auto* widget = new QWidget;
+        widget->setObjectName(context.match.pageKey);
+        return widget;
+    };
+    using T = RouteTransition;
+    return {
+        {QStringLiteral("/"), {}, T::section, page},
+        {QStringLiteral("/list"), {}, T::section, page},
+        {QStringLiteral("/list/item"), QStringLiteral("/list"), T::detail, page},
+        {QStringLiteral("/preview"), {}, T::detail, page},
+    };
+}
+
+// A router whose page stack is on screen, as in the program.
+struct ShownRouter {
+    ShownRouter() : router(nullptr, plainRoutes()), view(router.view()) {
+        view->resize(600, 400);
+        view->show();
+    }
+    ~ShownRouter() { delete view.data(); }
+    AppRouter router;
+    QPointer<QWidget> view;
+};
+
+QVariantAnimation* runningTransition(QWidget* page) {
+    for (auto* animation : page->findChildren<QVariantAnimation*>()) {
+        if (animation->state() == QAbstractAnimation::Running) return animation;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(AppRouter, TheFirstPageAppearsWithoutATransition) {
+    ShownRouter shown;
+    shown.router.go(QStringLiteral("/"));
+    QWidget* first = shown.router.currentPage();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->graphicsEffect(), nullptr);
+    EXPECT_EQ(runningTransition(first), nullptr);
+    EXPECT_EQ(first->geometry(), shown.view->rect());
+    EXPECT_TRUE(first->isVisible());
+
+    // Later pages still come in with their transition.
+    shown.router.go(QStringLiteral("/list"));
+    EXPECT_NE(runningTransition(shown.router.currentPage()), nullptr);
+}
+
+TEST(AppRouter, GoingToTheCurrentLocationKeepsThePages) {
+    ShownRouter shown;
+    for (const QString location : {QStringLiteral("/list"), QStringLiteral("/list/item?id=3")}) {
+        shown.router.go(location);
+        QPointer<QWidget> top = shown.router.currentPage();
+        QPointer<QWidget> bottom = shown.router.pageAt(0);
+        top->setProperty("scrolled", 120);
+        QSignalSpy changes(&shown.router, &AppRouter::locationChanged);
+        shown.router.go(location);
+        EXPECT_EQ(shown.router.currentPage(), top.data()) << location.toStdString();
+        EXPECT_EQ(shown.router.pageAt(0), bottom.data()) << location.toStdString();
+        EXPECT_EQ(top->property("scrolled").toInt(), 120);
+        EXPECT_EQ(changes.count(), 0);
+        // Nothing is taken away later either.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(top && bottom) << location.toStdString();
+    }
+    // Another query is another location.
+    QPointer<QWidget> item = shown.router.currentPage();
+    shown.router.go(QStringLiteral("/list/item?id=4"));
+    EXPECT_NE(shown.router.currentPage(), item.data());
+}
+
+TEST(AppRouter, PoppingWhileThePageStillComesInLeavesThePageBelowShown) {
+    ShownRouter shown;
+    shown.router.go(QStringLiteral("/"));
+    QPointer<QWidget> home = shown.router.currentPage();
+    std::optional<std::any> result;
+    auto open = [&]() -> QCoro::Task<void> {
+        result = co_await shown.router.push(QStringLiteral("/preview"));
+    };
+    auto opening = open();
+    QPointer<QWidget> preview = shown.router.currentPage();
+    ASSERT_NE(preview.data(), home.data());
+    // The forward transition is about to end when back is pressed.
+    QVariantAnimation* forward = runningTransition(preview);
+    ASSERT_NE(forward, nullptr);
+    forward->setCurrentTime(forward->duration() - 1);
+    shown.router.pop();
+    ASSERT_TRUE(test::waitUntil([&] { return !preview; }));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(shown.router.currentPage(), home.data());
+    EXPECT_TRUE(home->isVisible());
+    EXPECT_EQ(home->geometry(), shown.view->rect());
+    EXPECT_EQ(home->graphicsEffect(), nullptr);
+}
+
+TEST(AppRouter, PagesNeverPlacedInAViewGoWithTheRouter) {
+    QPointer<QWidget> bottom, top;
+    {
+        AppRouter router(nullptr, plainRoutes());
+        router.go(QStringLiteral("/list/item"));
+        bottom = router.pageAt(0);
+        top = router.currentPage();
+        ASSERT_TRUE(bottom && top);
+    }
+    // They would otherwise stay on as windows of their own, holding on to what the router handed
+    // them.
+    ASSERT_TRUE(test::waitUntil([&] { return !bottom && !top; }));
+}
