@@ -2,6 +2,7 @@
 
 #include "kit/app_glyphs.h"
 #include "kit/image_blur.h"
+#include "kit/overlay_host.h"
 #include "kit/theme_hub.h"
 
 #include <QEvent>
@@ -37,24 +38,34 @@ QFont messageFont() {
     return f;
 }
 
-qreal lineHeight() { return std::round(14 * 1.32); }
+qreal lineHeight() {
+    return std::round(14 * 1.32);
+}
 
-QColor hex(quint32 v) { return QColor::fromRgba(v); }
+QColor hex(quint32 v) {
+    return QColor::fromRgba(v);
+}
 
 QColor toneColor(AppSnackBarTone tone, const DiaryTheme& theme) {
     switch (tone) {
-    case AppSnackBarTone::success: return theme.scheme.primary;
-    case AppSnackBarTone::warning: return theme.isDark() ? hex(0xFFFFC857) : hex(0xFFC97A00);
-    case AppSnackBarTone::error: return theme.scheme.error;
+        case AppSnackBarTone::success:
+            return theme.scheme.primary;
+        case AppSnackBarTone::warning:
+            return theme.isDark() ? hex(0xFFFFC857) : hex(0xFFC97A00);
+        case AppSnackBarTone::error:
+            return theme.scheme.error;
     }
     return theme.scheme.primary;
 }
 
 AppGlyph toneGlyph(AppSnackBarTone tone) {
     switch (tone) {
-    case AppSnackBarTone::success: return AppGlyph::checkCircle;
-    case AppSnackBarTone::warning: return AppGlyph::warningTriangle;
-    case AppSnackBarTone::error: return AppGlyph::errorCircle;
+        case AppSnackBarTone::success:
+            return AppGlyph::checkCircle;
+        case AppSnackBarTone::warning:
+            return AppGlyph::warningTriangle;
+        case AppSnackBarTone::error:
+            return AppGlyph::errorCircle;
     }
     return AppGlyph::checkCircle;
 }
@@ -63,24 +74,33 @@ AppGlyph toneGlyph(AppSnackBarTone tone) {
 
 SnackBarPalette snackBarPaletteFor(DiaryThemePreset preset) {
     switch (preset) {
-    case DiaryThemePreset::daylight:
-        return {hex(0xFFFFFBF6), hex(0xFFF2FBFB), hex(0xFFF8FEFE), hex(0xFF8CBEC1), hex(0xFF24464B), hex(0x1F28666E)};
-    case DiaryThemePreset::girlPink:
-        return {hex(0xFFFFFCFE), hex(0xFFFFEAF4), hex(0xFFFFF7FB), hex(0xFFE2A7C4), hex(0xFF4C233A), hex(0x1FD46BA7)};
-    case DiaryThemePreset::barbieShockPink:
-        return {hex(0xFFFF3FA4), hex(0xFFFF7BC4), hex(0xFFFF5CB4), hex(0x66FFFFFF), hex(0xFFFFFFFF), hex(0x33FF1493)};
-    case DiaryThemePreset::kidPink:
-        return {hex(0xFFFFFDF6), hex(0xFFFFEDF7), hex(0xFFFFFBF1), hex(0xFFF3C4D7), hex(0xFF5A3346), hex(0x1FFF7DB8)};
-    case DiaryThemePreset::happyBoy:
-        return {hex(0xFFF7FCFF), hex(0xFFE7F4FF), hex(0xFFF5FBFF), hex(0xFFBDD8F3), hex(0xFF173B57), hex(0x1F2395FF)};
-    case DiaryThemePreset::night:
-        return {hex(0xFF1B2433), hex(0xFF101826), hex(0xFF182131), hex(0xFF35506F), hex(0xFFEAF1FF), hex(0x33000000)};
-    case DiaryThemePreset::cyberpunk:
-        return {hex(0xFF160A24), hex(0xFF241038), hex(0xFF180C2C), hex(0x66FF47A6), hex(0xFFF8EDFF), hex(0x33000000)};
-    case DiaryThemePreset::hacker:
-        return {hex(0xFF081008), hex(0xFF041004), hex(0xFF0A120A), hex(0xFF245C2A), hex(0xFFB9FFB3), hex(0x33000000)};
-    case DiaryThemePreset::spaceLines:
-        return {hex(0xFFFDFEFF), hex(0xFFF1F6FF), hex(0xFFF8FBFF), hex(0xFFC8D4E8), hex(0xFF142033), hex(0x1F4A63FF)};
+        case DiaryThemePreset::daylight:
+            return {hex(0xFFFFFBF6), hex(0xFFF2FBFB), hex(0xFFF8FEFE),
+                    hex(0xFF8CBEC1), hex(0xFF24464B), hex(0x1F28666E)};
+        case DiaryThemePreset::girlPink:
+            return {hex(0xFFFFFCFE), hex(0xFFFFEAF4), hex(0xFFFFF7FB),
+                    hex(0xFFE2A7C4), hex(0xFF4C233A), hex(0x1FD46BA7)};
+        case DiaryThemePreset::barbieShockPink:
+            return {hex(0xFFFF3FA4), hex(0xFFFF7BC4), hex(0xFFFF5CB4),
+                    hex(0x66FFFFFF), hex(0xFFFFFFFF), hex(0x33FF1493)};
+        case DiaryThemePreset::kidPink:
+            return {hex(0xFFFFFDF6), hex(0xFFFFEDF7), hex(0xFFFFFBF1),
+                    hex(0xFFF3C4D7), hex(0xFF5A3346), hex(0x1FFF7DB8)};
+        case DiaryThemePreset::happyBoy:
+            return {hex(0xFFF7FCFF), hex(0xFFE7F4FF), hex(0xFFF5FBFF),
+                    hex(0xFFBDD8F3), hex(0xFF173B57), hex(0x1F2395FF)};
+        case DiaryThemePreset::night:
+            return {hex(0xFF1B2433), hex(0xFF101826), hex(0xFF182131),
+                    hex(0xFF35506F), hex(0xFFEAF1FF), hex(0x33000000)};
+        case DiaryThemePreset::cyberpunk:
+            return {hex(0xFF160A24), hex(0xFF241038), hex(0xFF180C2C),
+                    hex(0x66FF47A6), hex(0xFFF8EDFF), hex(0x33000000)};
+        case DiaryThemePreset::hacker:
+            return {hex(0xFF081008), hex(0xFF041004), hex(0xFF0A120A),
+                    hex(0xFF245C2A), hex(0xFFB9FFB3), hex(0x33000000)};
+        case DiaryThemePreset::spaceLines:
+            return {hex(0xFFFDFEFF), hex(0xFFF1F6FF), hex(0xFFF8FBFF),
+                    hex(0xFFC8D4E8), hex(0xFF142033), hex(0x1F4A63FF)};
     }
     return snackBarPaletteFor(DiaryThemePreset::daylight);
 }
@@ -146,8 +166,8 @@ void AppSnackBarPanel::paintEvent(QPaintEvent*) {
     p.setFont(messageFont());
     p.setPen(palette.text);
     for (const QString& line : lines) {
-        p.drawText(QRectF(textLeft, y, width() - textLeft - kPadH, lh), Qt::AlignVCenter | Qt::AlignLeft,
-                   line);
+        p.drawText(QRectF(textLeft, y, width() - textLeft - kPadH, lh),
+                   Qt::AlignVCenter | Qt::AlignLeft, line);
         y += lh;
     }
 }
@@ -156,8 +176,8 @@ AppSnackBarPanel* buildAppSnackBar(QWidget* context, const QString& message, App
     return new AppSnackBarPanel(message, tone, context);
 }
 
-AppSnackBarOverlay::AppSnackBarOverlay(QWidget* window, const QString& message, AppSnackBarTone tone)
-    : QWidget(window) {
+AppSnackBarOverlay::AppSnackBarOverlay(QWidget* host, const QString& message, AppSnackBarTone tone)
+    : QWidget(host) {
     setObjectName(QStringLiteral("app-snack-bar-overlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -180,7 +200,7 @@ AppSnackBarOverlay::AppSnackBarOverlay(QWidget* window, const QString& message, 
         m_removalTimer->start(kFadeMs);
     });
     connect(m_removalTimer, &QTimer::timeout, this, [this] { deleteLater(); });
-    window->installEventFilter(this);
+    host->installEventFilter(this);
     place();
     show();
     raise();
@@ -191,7 +211,9 @@ AppSnackBarOverlay::AppSnackBarOverlay(QWidget* window, const QString& message, 
 
 AppSnackBarOverlay::~AppSnackBarOverlay() = default;
 
-AppSnackBarOverlay* AppSnackBarOverlay::current() { return currentToast().data(); }
+AppSnackBarOverlay* AppSnackBarOverlay::current() {
+    return currentToast().data();
+}
 
 void AppSnackBarOverlay::animateTo(qreal target) {
     m_animation->stop();
@@ -201,13 +223,13 @@ void AppSnackBarOverlay::animateTo(qreal target) {
 }
 
 void AppSnackBarOverlay::place() {
-    QWidget* window = parentWidget();
-    if (!window) return;
-    const int width = qMax(0, qMin(460, window->width() - 32));
+    QWidget* host = parentWidget();
+    if (!host) return;
+    const int width = qMax(0, qMin(460, host->width() - 32));
     const int panelHeight = m_panel->heightForWidth(width);
     m_panel->setGeometry(kShadowPad, 0, width, panelHeight);
     const int slide = int(std::round(-(1.0 - m_progress) * 0.12 * panelHeight));
-    setGeometry((window->width() - width) / 2 - kShadowPad, 10 + slide, width + 2 * kShadowPad,
+    setGeometry((host->width() - width) / 2 - kShadowPad, 10 + slide, width + 2 * kShadowPad,
                 panelHeight + kShadowPad + 12);
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_panel->graphicsEffect());
     if (m_progress >= 1.0) {
@@ -236,12 +258,11 @@ bool AppSnackBarOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void showAppSnackBar(QWidget* context, const QString& message, AppSnackBarTone tone) {
-    if (!context) return;
-    QWidget* window = context->window();
-    if (!window) return;
+    QWidget* host = overlayHostFor(context);
+    if (!host) return;
     // One toast at a time: the previous one goes at once, without animation.
     if (auto& current = currentToast(); current) delete current.data();
-    currentToast() = new AppSnackBarOverlay(window, message, tone);
+    currentToast() = new AppSnackBarOverlay(host, message, tone);
 }
 
 }  // namespace velmora

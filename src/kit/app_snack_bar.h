@@ -43,12 +43,13 @@ private:
 // Builds the toast's panel for the current theme.
 AppSnackBarPanel* buildAppSnackBar(QWidget* context, const QString& message, AppSnackBarTone tone);
 
-// The overlay holding one toast at the top centre of the window. It ignores the
-// pointer, fades and slides in, stays 3 s, fades out and removes itself.
+// The overlay holding one toast at the top centre of its host (see
+// overlayHostFor). It ignores the pointer, fades and slides in, stays 3 s, fades
+// out and removes itself.
 class AppSnackBarOverlay : public QWidget {
     Q_OBJECT
 public:
-    AppSnackBarOverlay(QWidget* window, const QString& message, AppSnackBarTone tone);
+    AppSnackBarOverlay(QWidget* host, const QString& message, AppSnackBarTone tone);
     ~AppSnackBarOverlay() override;
 
     AppSnackBarPanel* panel() const { return m_panel; }
@@ -69,7 +70,7 @@ private:
     qreal m_progress = 0;
 };
 
-// Shows a toast over the window of context; replaces a toast already shown.
+// Shows a toast over the overlay host of context; replaces a toast already shown.
 void showAppSnackBar(QWidget* context, const QString& message, AppSnackBarTone tone);
 
 }  // namespace velmora

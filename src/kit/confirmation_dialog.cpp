@@ -1,7 +1,10 @@
 #include "kit/confirmation_dialog.h"
 
+#include "kit/overlay_host.h"
 #include "kit/theme_hub.h"
+#include "kit/titled_card.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,31 +19,25 @@
 namespace velmora {
 namespace {
 
-// The alert's card: panel colour, theme radius and border.
-class AlertCard : public QWidget {
+// The row of actions at the foot of the alert, with the hairlines above and
+// between them that alerts have.
+class AlertActions : public QWidget {
 public:
     using QWidget::QWidget;
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const DiaryTheme& t = ThemeHub::current();
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(t.dialog.border, t.dialog.borderWidth));
-        p.setBrush(t.dialog.color);
-        const qreal r = qMin<qreal>(t.dialog.radius, 20);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-        // Hairlines above and between the actions, as alerts have.
-        const int actionsTop = height() - 48;
-        p.setPen(QPen(t.divider, 1));
-        p.drawLine(QPointF(0, actionsTop), QPointF(width(), actionsTop));
-        p.drawLine(QPointF(width() / 2.0, actionsTop), QPointF(width() / 2.0, height()));
+        p.setPen(QPen(ThemeHub::current().divider, 1));
+        p.drawLine(QPointF(0, 0), QPointF(width(), 0));
+        p.drawLine(QPointF(width() / 2.0, 0), QPointF(width() / 2.0, height()));
     }
 };
 
 QString buttonSheet(const QColor& color, int weight, const QColor& pressed) {
-    return QStringLiteral("QPushButton { background: transparent; border: none; color: %1; font-size: 16px;"
-                          " font-weight: %2; } QPushButton:pressed { background: %3; }")
+    return QStringLiteral(
+               "QPushButton { background: transparent; border: none; color: %1; font-size: 16px;"
+               " font-weight: %2; } QPushButton:pressed { background: %3; }")
         .arg(color.name(QColor::HexArgb))
         .arg(weight)
         .arg(pressed.name(QColor::HexArgb));
@@ -48,41 +45,26 @@ QString buttonSheet(const QColor& color, int weight, const QColor& pressed) {
 
 }  // namespace
 
-ConfirmationDialog::ConfirmationDialog(QWidget* window, const QString& title,
-                                                         const QString& message,
-                                                         const QString& confirmLabel,
-                                                         const QString& cancelLabel)
-    : QWidget(window) {
+ConfirmationDialog::ConfirmationDialog(QWidget* host, const QString& title, const QString& message,
+                                       const QString& confirmLabel, const QString& cancelLabel)
+    : QWidget(host) {
     setObjectName(QStringLiteral("confirmation-dialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     const DiaryTheme& t = ThemeHub::current();
-    m_card = new AlertCard(this);
+    m_card = new TitledCard(CardSurface::alert, this);
     m_card->setObjectName(QStringLiteral("confirmation-dialog-card"));
-    auto* layout = new QVBoxLayout(m_card);
-    layout->setContentsMargins(0, 20, 0, 0);
-    layout->setSpacing(6);
-    auto* titleLabel = new QLabel(title, m_card);
-    titleLabel->setObjectName(QStringLiteral("confirmation-dialog-title"));
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setAlignment(Qt::AlignCenter);
-    titleLabel->setWordWrap(true);
-    titleLabel->setFont(t.text.titleMedium.withWeight(700).font());
-    titleLabel->setStyleSheet(QStringLiteral("color: %1; padding: 0 18px;").arg(t.scheme.onSurface.name()));
-    auto* messageLabel = new QLabel(message, m_card);
-    messageLabel->setObjectName(QStringLiteral("confirmation-dialog-message"));
-    messageLabel->setTextFormat(Qt::PlainText);
-    messageLabel->setAlignment(Qt::AlignCenter);
-    messageLabel->setWordWrap(true);
-    messageLabel->setFont(t.text.bodyMedium.font());
-    messageLabel->setStyleSheet(QStringLiteral("color: %1; padding: 0 18px;").arg(t.mutedText().name()));
-    layout->addWidget(titleLabel);
-    layout->addWidget(messageLabel);
-    layout->addSpacing(14);
-    auto* actions = new QHBoxLayout;
+    m_card->title()->setObjectName(QStringLiteral("confirmation-dialog-title"));
+    m_card->title()->setText(title);
+    m_card->text()->setObjectName(QStringLiteral("confirmation-dialog-message"));
+    m_card->text()->setText(message);
+    m_card->column()->addSpacing(14);
+    auto* actionsRow = new AlertActions(m_card);
+    auto* actions = new QHBoxLayout(actionsRow);
+    actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(0);
-    auto* cancel = new QPushButton(cancelLabel, m_card);
+    auto* cancel = new QPushButton(cancelLabel, actionsRow);
     cancel->setObjectName(QStringLiteral("confirmation-dialog-cancel"));
-    auto* confirm = new QPushButton(confirmLabel, m_card);
+    auto* confirm = new QPushButton(confirmLabel, actionsRow);
     confirm->setObjectName(QStringLiteral("confirmation-dialog-confirm"));
     const QColor pressed = withAlpha(t.scheme.onSurface, 0.06);
     cancel->setStyleSheet(buttonSheet(t.scheme.primary, 400, pressed));
@@ -92,16 +74,16 @@ ConfirmationDialog::ConfirmationDialog(QWidget* window, const QString& title,
         b->setCursor(Qt::PointingHandCursor);
         actions->addWidget(b, 1);
     }
-    layout->addLayout(actions);
+    m_card->column()->addWidget(actionsRow);
     connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
     connect(confirm, &QPushButton::clicked, this, [this] { finish(true); });
 
-    window->installEventFilter(this);
-    setGeometry(window->rect());
+    host->installEventFilter(this);
+    setGeometry(host->rect());
     setFocusPolicy(Qt::StrongFocus);
+    // Inside a hidden host it appears (and takes the keyboard) with the host.
     show();
     raise();
-    setFocus();
 }
 
 ConfirmationDialog::~ConfirmationDialog() {
@@ -122,17 +104,24 @@ void ConfirmationDialog::finish(bool confirmed) {
 void ConfirmationDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 0, 0, ThemeHub::current().isDark() ? 110 : 60));
-    const int w = qMin(300, width() - 48);
-    m_card->setFixedWidth(w);
-    m_card->adjustSize();
-    m_card->move((width() - w) / 2, (height() - m_card->height()) / 2);
+}
+
+void ConfirmationDialog::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int w = qMax(0, qMin(300, width() - 48));
+    const int h =
+        m_card->hasHeightForWidth() ? m_card->heightForWidth(w) : m_card->sizeHint().height();
+    m_card->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void ConfirmationDialog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
 }
 
 bool ConfirmationDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
-        update();
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -142,6 +131,22 @@ void ConfirmationDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool ConfirmationDialog::focusNextPrevChild(bool next) {
+    // Tab goes round the dialog's own controls, never to the screen beneath.
+    QWidget* start = QApplication::focusWidget();
+    if (!start || !isAncestorOf(start)) start = this;
+    QWidget* w = start;
+    do {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w != this && isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (w && w != start);
+    return true;
 }
 
 namespace {
@@ -157,13 +162,13 @@ Q_SIGNALS:
 }  // namespace
 
 QCoro::Task<bool> showConfirmationDialog(QWidget* context, QString title, QString message,
-                                                  QString confirmLabel, QString cancelLabel) {
-    if (!context || !context->window()) co_return false;
+                                         QString confirmLabel, QString cancelLabel) {
+    QWidget* host = overlayHostFor(context);
+    if (!host) co_return false;
     auto answer = std::make_unique<ConfirmationAnswer>();
-    auto* dialog = new ConfirmationDialog(context->window(), title, message, confirmLabel,
-                                                   cancelLabel);
-    QObject::connect(dialog, &ConfirmationDialog::finished, answer.get(), &ConfirmationAnswer::answered,
-                     Qt::DirectConnection);
+    auto* dialog = new ConfirmationDialog(host, title, message, confirmLabel, cancelLabel);
+    QObject::connect(dialog, &ConfirmationDialog::finished, answer.get(),
+                     &ConfirmationAnswer::answered, Qt::DirectConnection);
     const bool confirmed = co_await qCoro(answer.get(), &ConfirmationAnswer::answered);
     co_return confirmed;
 }

@@ -7,13 +7,16 @@
 
 namespace velmora {
 
-// A modal alert laid over the window: title, message, then the cancel action and
-// the destructive confirm action side by side. Clicks outside do nothing.
+class TitledCard;
+
+// A modal alert laid over an area (see overlayHostFor): title, message, then the
+// cancel action and the destructive confirm action side by side. Clicks outside
+// do nothing and Tab stays among its own controls.
 class ConfirmationDialog : public QWidget {
     Q_OBJECT
 public:
-    ConfirmationDialog(QWidget* window, const QString& title, const QString& message,
-                                const QString& confirmLabel, const QString& cancelLabel);
+    ConfirmationDialog(QWidget* host, const QString& title, const QString& message,
+                       const QString& confirmLabel, const QString& cancelLabel);
     // Resolves false when it goes away without an answer.
     ~ConfirmationDialog() override;
 
@@ -24,17 +27,20 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
-    QWidget* m_card;
+    TitledCard* m_card;
     bool m_done = false;
 };
 
-// Shows the dialog over the window of context and waits (without a nested event
-// loop) for the answer: true when confirmed.
+// Shows the dialog over the overlay host of context and waits (without a nested
+// event loop) for the answer: true when confirmed.
 QCoro::Task<bool> showConfirmationDialog(QWidget* context, QString title, QString message,
-                                                  QString confirmLabel, QString cancelLabel);
+                                         QString confirmLabel, QString cancelLabel);
 
 }  // namespace velmora
