@@ -3,6 +3,7 @@
 #include "kit/app_glyphs.h"
 #include "kit/theme_hub.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -20,8 +21,27 @@ ContextTooltip::ContextTooltip(const QString& helpText, QWidget* parent, int ico
 
 void ContextTooltip::setHelpText(const QString& helpText) {
     m_helpText = helpText;
-    setVisible(!helpText.trimmed().isEmpty());
+    applyVisibility();
     updateGeometry();
+}
+
+void ContextTooltip::applyVisibility() {
+    if (m_helpText.trimmed().isEmpty()) {
+        hide();
+    } else if (parentWidget()) {
+        show();
+    }
+    // Shown without a parent it would open as a window of its own; it appears
+    // once it is placed (see changeEvent).
+}
+
+void ContextTooltip::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    // After the move is complete: setParent still resets the visibility flags
+    // once it has announced the new parent.
+    if (event->type() == QEvent::ParentChange && parentWidget()) {
+        QMetaObject::invokeMethod(this, &ContextTooltip::applyVisibility, Qt::QueuedConnection);
+    }
 }
 
 void ContextTooltip::showHelp() {

@@ -20,8 +20,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void applyVisibility();
     QString m_helpText;
     int m_iconSize;
     int m_padding;

@@ -1,12 +1,14 @@
-#include "kit/app_snack_bar.h"
-#include "kit/context_tooltip.h"
 #include "kit/action_button.h"
+#include "kit/app_snack_bar.h"
 #include "kit/confirmation_dialog.h"
+#include "kit/context_tooltip.h"
 
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTest>
 
@@ -33,7 +35,8 @@ TEST(AppSnackBar, ASecondToastRemovesTheFirstAtOnceAndLetsClicksThrough) {
 }
 
 TEST(AppSnackBar, LongMessagesStopAtThreeLinesWithAnEllipsis) {
-    AppSnackBarPanel panel(QString(QStringLiteral("word ")).repeated(200), AppSnackBarTone::warning);
+    AppSnackBarPanel panel(QString(QStringLiteral("word ")).repeated(200),
+                           AppSnackBarTone::warning);
     const QStringList lines = panel.visibleLines(300);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
@@ -67,14 +70,42 @@ TEST(ContextTooltip, BlankHelpShowsNothing) {
     EXPECT_EQ(help.sizeHint(), QSize(26, 26));
 }
 
+TEST(ContextTooltip, WithoutAParentItNeverOpensAWindowOfItsOwn) {
+    auto visibleWindows = [] {
+        int count = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) count += w->isVisible() ? 1 : 0;
+        return count;
+    };
+    const int before = visibleWindows();
+    auto* orphan = new ContextTooltip(QStringLiteral("Explains"));
+    EXPECT_FALSE(orphan->isVisible());
+    orphan->setHelpText(QStringLiteral(" "));
+    orphan->setHelpText(QStringLiteral("Explains again"));
+    EXPECT_FALSE(orphan->isVisible());
+    EXPECT_EQ(visibleWindows(), before);
+
+    // Placed into a shown screen it appears there.
+    QWidget screen;
+    auto* layout = new QHBoxLayout(&screen);
+    screen.show();
+    layout->addWidget(orphan);
+    ASSERT_TRUE(test::waitUntil([&] { return orphan->isVisible(); }));
+    EXPECT_FALSE(orphan->isWindow());
+    orphan->setHelpText(QString());
+    EXPECT_FALSE(orphan->isVisible());
+    orphan->setHelpText(QStringLiteral("Back"));
+    EXPECT_TRUE(orphan->isVisible());
+}
+
 TEST(ConfirmationDialog, ConfirmGivesTrueAndADialogThatGoesAwayGivesFalse) {
     QWidget window;
     window.resize(600, 400);
     window.show();
     std::optional<bool> answer;
     auto ask = [&]() -> QCoro::Task<void> {
-        answer = co_await showConfirmationDialog(&window, QStringLiteral("Delete?"), QStringLiteral("Sure"),
-                                                          QStringLiteral("Delete"), QStringLiteral("Cancel"));
+        answer = co_await showConfirmationDialog(&window, QStringLiteral("Delete?"),
+                                                 QStringLiteral("Sure"), QStringLiteral("Delete"),
+                                                 QStringLiteral("Cancel"));
     };
     auto first = ask();
     auto* dialog = window.findChild<ConfirmationDialog*>();
@@ -82,14 +113,18 @@ TEST(ConfirmationDialog, ConfirmGivesTrueAndADialogThatGoesAwayGivesFalse) {
     // A click on the scrim does not close it.
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(answer.has_value());
-    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmation-dialog-confirm")), Qt::LeftButton);
+    QTest::mouseClick(
+        dialog->findChild<QPushButton*>(QStringLiteral("confirmation-dialog-confirm")),
+        Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
     EXPECT_TRUE(*answer);
 
     answer.reset();
     auto second = ask();
-    ASSERT_TRUE(test::waitUntil([&] { return window.findChildren<ConfirmationDialog*>().size() == 1 &&
-                                             window.findChild<ConfirmationDialog*>()->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return window.findChildren<ConfirmationDialog*>().size() == 1 &&
+               window.findChild<ConfirmationDialog*>()->isVisible();
+    }));
     delete window.findChildren<ConfirmationDialog*>().last();
     ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
     EXPECT_FALSE(*answer);
