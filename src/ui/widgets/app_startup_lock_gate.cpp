@@ -1,16 +1,19 @@
 #include "ui/widgets/app_startup_lock_gate.h"
 
 #include "core/container/app_container.h"
-#include "kit/app_glyphs.h"
-#include "kit/action_button.h"
-#include "core/localization/app_strings.h"
-#include "ui/widgets/widget_strings.h"
-#include "kit/theme_hub.h"
 #include "core/container/guarded_task.h"
+#include "core/localization/app_strings.h"
 #include "core/settings/password_settings.h"
 #include "core/settings/settings_providers.h"
+#include "kit/action_button.h"
+#include "kit/app_glyphs.h"
+#include "kit/overlay_host.h"
+#include "kit/theme_hub.h"
+#include "kit/titled_card.h"
+#include "ui/widgets/widget_strings.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -37,7 +40,8 @@ protected:
         const DiaryTheme& t = ThemeHub::current();
         QPainter p(this);
         p.fillRect(rect(), t.pageBackground);
-        paintActivityIndicator(p, QRectF(width() / 2.0 - 14, height() / 2.0 - 14, 28, 28), t.mutedText(), m_step);
+        paintActivityIndicator(p, QRectF(width() / 2.0 - 14, height() / 2.0 - 14, 28, 28),
+                               t.mutedText(), m_step);
     }
 
 private:
@@ -64,29 +68,20 @@ protected:
     }
 };
 
-// The lock screen's centred card.
-class LockCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const DiaryTheme& t = ThemeHub::current();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(t.card.border, t.card.borderWidth));
-        p.setBrush(t.card.color);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), t.card.radius, t.card.radius);
-    }
-};
-
 }  // namespace
 
 AppStartupLockGate::AppStartupLockGate(AppContainer& container, QWidget* child, QWidget* parent)
     : QWidget(parent), m_container(container), m_child(child) {
     setObjectName(QStringLiteral("startup-lock-gate"));
-    if (child) child->setParent(this);
+    // The pages and whatever they lay over themselves, hidden as one while locked.
+    m_pagesLayer = new QWidget(this);
+    m_pagesLayer->setObjectName(QStringLiteral("startup-lock-pages"));
+    setOverlayHost(m_pagesLayer);
+    if (child) child->setParent(m_pagesLayer);
+    // Both from the start: the session's first load then reflects the file as
+    // the run began, so a passcode set later in the run does not lock it.
     m_container.observe(passwordSettingsControllerProvider, this, [this] { rebuild(); });
+    m_container.observe(startupUnlockSessionControllerProvider, this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -94,19 +89,15 @@ void AppStartupLockGate::rebuild() {
     const AppStrings strings = stringsOf(this);
     QString key;
     QString errorMessage;
-    const auto& settings = m_container.read(passwordSettingsControllerProvider)->state();
+    const auto settingsHolder = m_container.read(passwordSettingsControllerProvider);
+    const auto sessionHolder = m_container.read(startupUnlockSessionControllerProvider);
+    const auto& settings = settingsHolder->state();
     if (settings.isLoading()) {
         key = QStringLiteral("lock-overlay:LockLoadingView");
     } else if (settings.hasError()) {
         errorMessage = strings.passwordInitializationFailed(settings.errorMessage());
     } else if (settings.value().hasPassword()) {
-        // Observed only once a passcode matters.
-        static const char* kObserved = "velmora-session-observed";
-        if (!property(kObserved).toBool()) {
-            setProperty(kObserved, true);
-            m_container.observe(startupUnlockSessionControllerProvider, this, [this] { rebuild(); });
-        }
-        const auto& session = m_container.read(startupUnlockSessionControllerProvider)->state();
+        const auto& session = sessionHolder->state();
         if (session.isLoading()) {
             key = QStringLiteral("lock-overlay:LockLoadingView");
         } else if (session.hasError()) {
@@ -117,7 +108,7 @@ void AppStartupLockGate::rebuild() {
     }
     if (!errorMessage.isNull()) key = QStringLiteral("lock-error:") + errorMessage;
 
-    if (m_child) m_child->setVisible(key.isEmpty());
+    m_pagesLayer->setVisible(key.isEmpty());
     if (key == m_overlayKey) return;
     m_overlayKey = key;
     // A different view gets a fresh overlay layer.
@@ -130,9 +121,12 @@ void AppStartupLockGate::rebuild() {
         return;
     }
     QWidget* view = nullptr;
-    if (!errorMessage.isNull()) view = new LockErrorView(errorMessage, this);
-    else if (key.endsWith(QLatin1String("LockLoadingView"))) view = new LockLoadingView(this);
-    else view = new StartupLockScreen(m_container, this);
+    if (!errorMessage.isNull())
+        view = new LockErrorView(errorMessage, this);
+    else if (key.endsWith(QLatin1String("LockLoadingView")))
+        view = new LockLoadingView(this);
+    else
+        view = new StartupLockScreen(m_container, this);
     view->setObjectName(key);
     view->setGeometry(rect());
     view->show();
@@ -141,68 +135,80 @@ void AppStartupLockGate::rebuild() {
 }
 
 void AppStartupLockGate::resizeEvent(QResizeEvent*) {
-    if (m_child) m_child->setGeometry(rect());
+    m_pagesLayer->setGeometry(rect());
+    if (m_child) m_child->setGeometry(m_pagesLayer->rect());
     if (m_overlay) m_overlay->setGeometry(rect());
+}
+
+void AppStartupLockGate::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The error page's text is part of its key, so it is built anew in the new language.
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LocaleChange) rebuild();
 }
 
 StartupLockScreen::StartupLockScreen(AppContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
-    const AppStrings s = stringsOf(this);
     const DiaryTheme& t = ThemeHub::current();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
     outer->addStretch(1);
-    auto* card = new LockCard(this);
-    card->setMaximumWidth(420);
-    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    outer->addWidget(card, 0, Qt::AlignHCenter);
+    m_card = new TitledCard(CardSurface::panel, this);
+    m_card->setMaximumWidth(420);
+    m_card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_card->title()->setObjectName(QStringLiteral("startup-lock-title"));
+    m_card->text()->setObjectName(QStringLiteral("startup-lock-hint"));
+    outer->addWidget(m_card, 0, Qt::AlignHCenter);
     outer->addStretch(1);
-    m_card = card;
 
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(28, 28, 28, 28);
-    layout->setSpacing(12);
-    auto* title = new QLabel(s.unlockAppTitle(), card);
-    title->setFont(t.text.titleLarge.font());
-    m_title = title;
-    auto* hint = new QLabel(s.unlockAppHint(), card);
-    hint->setFont(t.text.bodyMedium.font());
-    hint->setWordWrap(true);
-    m_hint = hint;
-    m_field = new QLineEdit(card);
+    m_field = new QLineEdit(m_card);
     m_field->setObjectName(QStringLiteral("startup-passcode-field"));
-    m_field->setPlaceholderText(s.passcodeHint());
     m_field->setEchoMode(QLineEdit::Password);
     m_field->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
-    m_field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase |
-                                 Qt::ImhSensitiveData);
-    m_eye = m_field->addAction(glyphIcon(AppGlyph::eye, t.textField.icon), QLineEdit::TrailingPosition);
+    m_field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText |
+                                 Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
+    m_eye =
+        m_field->addAction(glyphIcon(AppGlyph::eye, t.textField.icon), QLineEdit::TrailingPosition);
     m_eye->setObjectName(QStringLiteral("startup-passcode-reveal"));
-    m_error = new QLabel(card);
+    m_error = new QLabel(m_card);
     m_error->setObjectName(QStringLiteral("startup-passcode-error"));
     m_error->setWordWrap(true);
     m_error->setTextFormat(Qt::PlainText);
     m_error->hide();
-    m_button = new ActionButton(s.unlockAction(), card);
+    m_button = new ActionButton(QString(), m_card);
     m_button->setObjectName(QStringLiteral("startup-unlock-button"));
     m_button->setExpand(true);
     m_button->setMinHeight(50);
     m_button->setDimWhileLoading(true);
     m_button->setOnPressed([this] { unlock(); });
-    layout->addWidget(title);
-    layout->addWidget(hint);
-    layout->addSpacing(6);
-    layout->addWidget(m_field);
-    layout->addWidget(m_error);
-    layout->addSpacing(4);
-    layout->addWidget(m_button);
+    QVBoxLayout* column = m_card->column();
+    column->addSpacing(6);
+    column->addWidget(m_field);
+    column->addWidget(m_error);
+    column->addSpacing(4);
+    column->addWidget(m_button);
 
+    retranslate();
     restyle();
     // The theme may still be loading when the lock screen first shows.
     connect(&ThemeHub::instance(), &ThemeHub::themeChanged, this, &StartupLockScreen::restyle);
     connect(m_eye, &QAction::triggered, this, [this] { setRevealed(!m_revealed); });
     connect(m_field, &QLineEdit::returnPressed, this, &StartupLockScreen::unlock);
-    connect(m_field, &QLineEdit::textEdited, this, [this] { setError(QString()); });
+    connect(m_field, &QLineEdit::textEdited, this, [this] { setError({}); });
+}
+
+void StartupLockScreen::retranslate() {
+    const AppStrings s = stringsOf(this);
+    m_card->title()->setText(s.unlockAppTitle());
+    m_card->text()->setText(s.unlockAppHint());
+    m_field->setPlaceholderText(s.passcodeHint());
+    m_button->setLabel(s.unlockAction());
+    if (m_errorText) m_error->setText(m_errorText(s));
+}
+
+void StartupLockScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LocaleChange)
+        retranslate();
 }
 
 void StartupLockScreen::resizeEvent(QResizeEvent* event) {
@@ -221,19 +227,19 @@ void StartupLockScreen::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), ThemeHub::current().pageBackground);
 }
 
-QString StartupLockScreen::errorText() const { return m_error->isVisible() || !m_error->text().isEmpty() ? m_error->text() : QString(); }
+QString StartupLockScreen::errorText() const {
+    return m_error->isVisible() || !m_error->text().isEmpty() ? m_error->text() : QString();
+}
 
-void StartupLockScreen::setError(const QString& error) {
-    m_error->setText(error);
-    m_error->setVisible(!error.isEmpty());
+void StartupLockScreen::setError(ErrorText error) {
+    m_errorText = std::move(error);
+    m_error->setText(m_errorText ? m_errorText(stringsOf(this)) : QString());
+    m_error->setVisible(bool(m_errorText));
 }
 
 void StartupLockScreen::restyle() {
     const DiaryTheme& t = ThemeHub::current();
-    auto color = [](const QColor& c) { return QStringLiteral("color: %1;").arg(c.name(QColor::HexArgb)); };
-    m_title->setStyleSheet(color(t.scheme.onSurface));
-    m_hint->setStyleSheet(color(t.mutedText()));
-    m_error->setStyleSheet(color(t.scheme.error));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(t.scheme.error.name(QColor::HexArgb)));
     m_eye->setIcon(glyphIcon(m_revealed ? AppGlyph::eyeOff : AppGlyph::eye, t.textField.icon));
     update();
 }
@@ -241,7 +247,8 @@ void StartupLockScreen::restyle() {
 void StartupLockScreen::setRevealed(bool revealed) {
     m_revealed = revealed;
     m_field->setEchoMode(revealed ? QLineEdit::Normal : QLineEdit::Password);
-    m_eye->setIcon(glyphIcon(revealed ? AppGlyph::eyeOff : AppGlyph::eye, ThemeHub::current().textField.icon));
+    m_eye->setIcon(
+        glyphIcon(revealed ? AppGlyph::eyeOff : AppGlyph::eye, ThemeHub::current().textField.icon));
 }
 
 void StartupLockScreen::setBusy(bool busy) {
@@ -253,7 +260,7 @@ void StartupLockScreen::unlock() {
     if (m_busy) return;
     const QString password = m_field->text();
     if (!isValidPassword(password)) {
-        setError(stringsOf(this).passcodeCannotBeEmpty());
+        setError([](const AppStrings& s) { return s.passcodeCannotBeEmpty(); });
         return;
     }
     setBusy(true);
@@ -262,7 +269,9 @@ void StartupLockScreen::unlock() {
         // The settings could not be read: free the button and say why.
         if (!self) return;
         self->setBusy(false);
-        self->setError(stringsOf(self).passwordInitializationFailed(velmora::errorText(error)));
+        self->setError([detail = velmora::errorText(error)](const AppStrings& s) {
+            return s.passwordInitializationFailed(detail);
+        });
     });
 }
 
@@ -272,7 +281,7 @@ QCoro::Task<void> StartupLockScreen::runUnlock(QString password) {
     const bool unlocked = co_await session->unlock(password);
     if (!self) co_return;
     setBusy(false);
-    if (!unlocked) setError(stringsOf(this).unlockFailed());
+    if (!unlocked) setError([](const AppStrings& s) { return s.unlockFailed(); });
 }
 
 }  // namespace velmora

@@ -5,6 +5,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QAction;
@@ -12,11 +14,14 @@ class QAction;
 namespace velmora {
 
 class AppContainer;
+class AppStrings;
 class ActionButton;
+class TitledCard;
 
 // Covers the whole page stack while a passcode is set and this run is still
 // locked. The page stack stays built underneath (it keeps its state and goes on
-// loading) but is hidden and takes no input.
+// loading) but is hidden and takes no input. It lies in the overlay host of the
+// window, so toasts and dialogs the pages show stay hidden with it.
 class AppStartupLockGate : public QWidget {
     Q_OBJECT
 public:
@@ -30,11 +35,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();
 
     AppContainer& m_container;
+    QWidget* m_pagesLayer;
     QPointer<QWidget> m_child;
     QPointer<QWidget> m_overlay;
     QString m_overlayKey;
@@ -55,21 +62,25 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The error line's text, asked for again when the language changes.
+    using ErrorText = std::function<QString(const AppStrings&)>;
+
     QCoro::Task<void> runUnlock(QString password);
     void setBusy(bool busy);
-    void setError(const QString& error);
+    void setError(ErrorText error);
     void setRevealed(bool revealed);
     void restyle();
+    void retranslate();
 
     AppContainer& m_container;
-    QWidget* m_card;
-    QLabel* m_title;
-    QLabel* m_hint;
+    TitledCard* m_card;
     QLineEdit* m_field;
     QAction* m_eye;
     QLabel* m_error;
+    ErrorText m_errorText;
     ActionButton* m_button;
     bool m_busy = false;
     bool m_revealed = false;
