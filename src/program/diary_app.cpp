@@ -1,27 +1,29 @@
 #include "program/diary_app.h"
 
-#include "program/app_shell_providers.h"
 #include "core/localization/app_strings.h"
+#include "core/settings/settings_providers.h"
 #include "kit/theme_hub.h"
+#include "program/app_shell_providers.h"
 #include "program/window_identity_sync.h"
 #include "ui/widgets/app_startup_lock_gate.h"
-#include "core/settings/settings_providers.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
 #include <QGraphicsOpacityEffect>
-#include <QPropertyAnimation>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMainWindow>
+#include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QTranslator>
 #include <QVBoxLayout>
 
 namespace velmora {
 
-QString DiaryApp::windowTitle() { return QStringLiteral("日记"); }
+QString DiaryApp::windowTitle() {
+    return QStringLiteral("日记");
+}
 
 QList<QLocale> DiaryApp::supportedLocales() {
     return {QLocale(QLocale::English), QLocale(QLocale::Chinese)};
@@ -55,8 +57,8 @@ DiaryApp::DiaryApp(QMainWindow* window, std::shared_ptr<AppContainer> container)
 
     if (m_window) {
         m_window->setWindowTitle(windowTitle());
-        QWidget* root =
-            new WindowIdentitySync(*m_container, new AppStartupLockGate(*m_container, buildPageStack()));
+        QWidget* root = new WindowIdentitySync(
+            *m_container, new AppStartupLockGate(*m_container, buildPageStack()));
         m_window->setCentralWidget(root);
     }
 }
@@ -118,9 +120,12 @@ QWidget* DiaryApp::buildPageStack() {
 
 void DiaryApp::applyTheme() {
     const auto controller = m_container->read(appThemeControllerProvider);
+    const bool first = !m_themeApplied;
+    // A failed write passes through an error before the previous theme returns,
+    // and a reload through loading: the theme shown stays until a value arrives.
+    if (!first && !controller->state().hasValue()) return;
     const DiaryThemePreset preset = resolveThemePreset(controller->state());
     ThemeHub& hub = ThemeHub::instance();
-    const bool first = !m_themeApplied;
     if (!first && ThemeHub::current().preset == preset) return;
     m_themeApplied = true;
     QPixmap before;
@@ -140,7 +145,8 @@ void DiaryApp::applyTheme() {
     palette.setColor(QPalette::ToolTipBase, theme.tooltip.background);
     palette.setColor(QPalette::ToolTipText, theme.tooltip.foreground);
     QApplication::setPalette(palette);
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setStyleSheet(theme.styleSheet());
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setStyleSheet(theme.styleSheet());
     hub.publish(std::move(theme));
     if (!before.isNull()) crossFade(before);
 }

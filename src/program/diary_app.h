@@ -45,8 +45,9 @@ public:
 
     // Re-applies locale and theme; called when an observed entry changes.
     void rebuild();
-    // Publishes the theme of the theme setting (daylight while it loads or
-    // after it failed), cross-fading the window over 200 ms.
+    // Publishes the theme of the theme setting, cross-fading the window over
+    // 200 ms. Daylight until the setting first loads (or when that fails); later
+    // errors and reloads keep the theme shown.
     void applyTheme();
 
 Q_SIGNALS:
