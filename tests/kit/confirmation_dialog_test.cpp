@@ -42,12 +42,15 @@ QWidget* card(ConfirmationDialog* dialog) {
 
 TEST(ConfirmationDialog, TitleAndMessageShowAsPlainText) {
     DialogWindow w;
-    auto* dialog =
-        w.open(QStringLiteral("<b>Trip</b>"), QStringLiteral("<img src=x> & <i>more</i>"));
-    for (const char* name : {"confirmation-dialog-title", "confirmation-dialog-message"}) {
+    const QString title = QStringLiteral("<b>Trip</b>");
+    const QString message = QStringLiteral("<img src='/tmp/x.png'> & <i>more</i>");
+    auto* dialog = w.open(title, message);
+    for (const auto& [name, text] : {std::pair{"confirmation-dialog-title", title},
+                                     std::pair{"confirmation-dialog-message", message}}) {
         auto* label = dialog->findChild<QLabel*>(QString::fromLatin1(name));
         ASSERT_NE(label, nullptr) << name;
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
+        EXPECT_EQ(label->text(), text) << name;
     }
 }
 
