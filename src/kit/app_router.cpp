@@ -194,7 +194,8 @@ QWidget* AppRouter::buildError(const RouteMatch& match) {
 }
 
 bool AppRouter::isShowing(const std::vector<RouteMatch>& chain) const {
-    if (chain.size() != m_stack.size()) return false;
+    // A handed object asks for a page built from it.
+    if (chain.size() != m_stack.size() || chain.back().extra.has_value()) return false;
     for (size_t i = 0; i < chain.size(); ++i) {
         if (chain[i].location != m_stack[i].match.location || !m_stack[i].page) return false;
     }

@@ -80,7 +80,8 @@ public:
     // Whether widget is (inside) one of the pages on the stack.
     bool hosts(const QWidget* widget) const;
 
-    // Going to the location shown keeps its pages as they are.
+    // Going to the location shown, with nothing handed along, keeps its pages
+    // as they are.
     void go(const QString& location, std::any extra = {});
     // Resolves with the value given to pop(), or an empty value when the page
     // goes away otherwise.

@@ -84,6 +84,10 @@ TEST(AppRouter, GoingToTheCurrentLocationKeepsThePages) {
     QPointer<QWidget> item = shown.router.currentPage();
     shown.router.go(QStringLiteral("/list/item?id=4"));
     EXPECT_NE(shown.router.currentPage(), item.data());
+    // A handed object asks for a page built from it, even at the same location.
+    item = shown.router.currentPage();
+    shown.router.go(QStringLiteral("/list/item?id=4"), QStringLiteral("another entry"));
+    EXPECT_NE(shown.router.currentPage(), item.data());
 }
 
 TEST(AppRouter, PoppingWhileThePageStillComesInLeavesThePageBelowShown) {
