@@ -1,12 +1,11 @@
 #include "core/platform/local_storage_service.h"
 
+#include "core/container/pool_job.h"
 #include "core/platform/platform_services.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPromise>
 #include <QSaveFile>
-#include <QThreadPool>
 
 #include <qcoro/qcorofuture.h>
 
@@ -26,27 +25,6 @@ namespace fs = std::filesystem;
 
 fs::path toPath(const QString& path) {
     return fs::path(path.toStdU16String());
-}
-
-// Runs file work on the global pool and hands back its result or failure.
-template <class T>
-QFuture<T> onPool(std::function<T()> work) {
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                work();
-            } else {
-                promise->addResult(work());
-            }
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    return future;
 }
 
 bool fileExists(const QString& path) {
@@ -201,7 +179,7 @@ QCoro::Task<QString> LocalStorageService::copyIn(QString sourcePath, QString fol
         copyWhole(toPath(sourcePath), toPath(destination), fs::copy_options::none);
         return destination;
     };
-    auto future = onPool<QString>(std::move(job));
+    auto future = runOnPool<QString>(std::move(job));
     co_return co_await future;
 }
 
@@ -233,7 +211,7 @@ QCoro::Task<QString> LocalStorageService::saveImageBytesToAppStorage(QByteArray 
         }
         return destination;
     };
-    auto future = onPool<QString>(std::move(job));
+    auto future = runOnPool<QString>(std::move(job));
     co_return co_await future;
 }
 
@@ -275,7 +253,7 @@ QCoro::Task<QList<MediaFileMove>> LocalStorageService::moveAll(QList<DiaryMedia>
         if (!stranded.isEmpty()) throw MediaMoveBackError(describeFailure(failure), stranded);
         std::rethrow_exception(failure);
     };
-    auto future = onPool<QList<MediaFileMove>>(std::move(job));
+    auto future = runOnPool<QList<MediaFileMove>>(std::move(job));
     co_return co_await future;
 }
 
@@ -294,7 +272,7 @@ QCoro::Task<void> LocalStorageService::revertMediaMoves(QList<MediaFileMove> mov
         const QList<MediaFileMove> stranded = moveBack(moves);
         if (!stranded.isEmpty()) throw MediaMoveBackError(QString(), stranded);
     };
-    auto future = onPool<void>(std::move(job));
+    auto future = runOnPool<void>(std::move(job));
     co_await future;
 }
 
@@ -304,7 +282,7 @@ QCoro::Task<void> LocalStorageService::deleteMediaFiles(QList<DiaryMedia> media)
             if (fileExists(item.path)) fs::remove(toPath(item.path));
         }
     };
-    auto future = onPool<void>(std::move(job));
+    auto future = runOnPool<void>(std::move(job));
     co_await future;
 }
 

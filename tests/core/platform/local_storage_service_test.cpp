@@ -1,6 +1,7 @@
 #include "core/platform/local_storage_service.h"
 
 #include "fake_platform_services.h"
+#include "file_size_limit.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -9,9 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
-#include <csignal>
 #include <functional>
 
 using namespace velmora;
@@ -50,27 +49,6 @@ void blockFolder(const QString& folder) {
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
-
-// While it lives, no file of this process can grow past a few bytes: writes
-// stop part way, as on a full disk, whoever runs the tests.
-class FileSizeLimit {
-public:
-    FileSizeLimit() {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = 1024;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = nullptr;
-};
 
 }  // namespace
 
@@ -242,7 +220,7 @@ TEST_P(FailedCopyTest, LeavesNoPartialFileAndRaisesTheError) {
     const QString source = GetParam().source ? GetParam().source() : QString();
     bool failed = false;
     {
-        FileSizeLimit limit;
+        test::FileSizeLimit limit;
         try {
             await(GetParam().run(storage, source));
         } catch (const std::exception&) {
