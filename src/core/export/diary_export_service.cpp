@@ -1,0 +1,139 @@
+#include "core/export/diary_export_service.h"
+
+#include "core/export/export_documents.h"
+#include "core/export/export_names.h"
+#include "core/container/pool_job.h"
+
+#include <QDir>
+#include <QSet>
+
+#include <qcoro/qcorofuture.h>
+
+#include <exception>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace velmora {
+namespace {
+
+// Jobs are named before they are awaited: with GCC 12 a lambda written inside
+// a co_await expression is destroyed twice.
+
+QCoro::Task<ExportFolder> createFolderOnPool(QString targetDirectory, QString name) {
+    std::function<ExportFolder()> job = [targetDirectory, name]() {
+        return createExportFolder(targetDirectory, name);
+    };
+    auto future = runOnPool<ExportFolder>(std::move(job));
+    co_return co_await future;
+}
+
+// Gives false when the source file is missing and nothing was copied.
+QCoro::Task<bool> copyOnPool(ExportFileCopier copier, QString source, QString folder,
+                             QString destination) {
+    std::function<bool()> job = [copier, source, folder, destination]() {
+        if (!isExistingFile(source)) return false;
+        ensureFolder(folder);
+        copier(source, destination);
+        return true;
+    };
+    auto future = runOnPool<bool>(std::move(job));
+    co_return co_await future;
+}
+
+QCoro::Task<void> writeTextsOnPool(QString folder, QString markdown, QString plainText) {
+    std::function<void()> job = [folder, markdown, plainText]() {
+        const QDir dir(folder);
+        writeExportTextFile(dir.filePath(u"entry.md"_s), markdown);
+        writeExportTextFile(dir.filePath(u"entry.txt"_s), plainText);
+    };
+    auto future = runOnPool<void>(std::move(job));
+    co_await future;
+}
+
+QCoro::Task<bool> removeOnPool(ExportFolder folder) {
+    std::function<bool()> job = [folder]() { return removeExportFolder(folder); };
+    auto future = runOnPool<bool>(std::move(job));
+    co_return co_await future;
+}
+
+QString describe(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return u"Unknown error"_s;
+    }
+}
+
+// Copies the media in the entry's order. Names are decided here, one file
+// after the other, because a missing file must not use up a name.
+QCoro::Task<QList<ExportedMediaFile>> copyMedia(ExportFileCopier copier, QString exportPath,
+                                                QList<DiaryMedia> media,
+                                                DiaryExportService::Progress progress) {
+    QList<ExportedMediaFile> copied;
+    QSet<QString> usedPaths;
+    const QDir exportDir(exportPath);
+    const int total = static_cast<int>(media.size());
+    for (int index = 0; index < total; ++index) {
+        const DiaryMedia& item = media.at(index);
+        const QString subfolder = exportMediaSubfolder(item.type);
+        const QString fileName = uniqueExportFileName(item.path, subfolder, usedPaths);
+        const QString relativePath = exportRelativePath(subfolder, fileName);
+        auto copying = copyOnPool(copier, item.path, exportDir.filePath(u"media/"_s + subfolder),
+                                  exportDir.filePath(relativePath));
+        const bool wasCopied = co_await std::move(copying);
+        if (wasCopied) {
+            usedPaths.insert(relativePath);
+            copied.append({item, fileName, relativePath});
+        }
+        if (progress) progress(index + 1, total);
+    }
+    co_return copied;
+}
+
+// The export itself; takes everything by value so that it does not depend on
+// the service that started it.
+QCoro::Task<DiaryExportResult> runExport(ExportFileCopier copier, QString targetDirectory,
+                                         DiaryEntry entry, AppStrings strings,
+                                         DiaryExportService::Progress progress) {
+    const QString name = exportDirectoryName(entry.createdAt, entry.title, strings);
+    auto creating = createFolderOnPool(targetDirectory, name);
+    const ExportFolder folder = co_await std::move(creating);
+
+    std::exception_ptr failure;
+    try {
+        auto copying = copyMedia(copier, folder.path, entry.media, progress);
+        const QList<ExportedMediaFile> files = co_await std::move(copying);
+        auto writing = writeTextsOnPool(folder.path, buildExportMarkdown(entry, files, strings),
+                                        buildExportPlainText(entry, files, strings));
+        co_await std::move(writing);
+        co_return DiaryExportResult{folder.path};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    // A co_await cannot sit in a catch block, hence the second step here.
+    auto removing = removeOnPool(folder);
+    const bool removed = co_await std::move(removing);
+    if (removed) std::rethrow_exception(failure);
+    throw std::runtime_error((describe(failure) +
+                              u" The unfinished export folder could not be removed: "_s +
+                              folder.path)
+                                 .toStdString());
+}
+
+}  // namespace
+
+DiaryExportService::DiaryExportService(ExportFileCopier copier)
+    : m_copier(copier ? std::move(copier) : ExportFileCopier(&copyExportFile)) {}
+
+QCoro::Task<DiaryExportResult> DiaryExportService::exportEntry(QString targetDirectory,
+                                                               DiaryEntry entry, AppStrings strings,
+                                                               Progress progress) const {
+    return runExport(m_copier, std::move(targetDirectory), std::move(entry), std::move(strings),
+                     std::move(progress));
+}
+
+}  // namespace velmora
