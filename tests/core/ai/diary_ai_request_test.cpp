@@ -1,5 +1,7 @@
 #include "core/ai/diary_ai_request.h"
 
+#include "comma_decimal_locale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -170,18 +172,12 @@ TEST(DiaryAiRequestTest, LaunchKeyPrefersTheCurrentName) {
 }
 
 TEST(DiaryAiRequestTest, NumbersIgnoreTheCLocale) {
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    bool switched = false;
-    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8", "fr_FR.utf8"}) {
-        if (std::setlocale(LC_NUMERIC, name)) {
-            switched = true;
-            break;
-        }
+    QByteArray body;
+    {
+        test::CommaDecimalLocale german;
+        ASSERT_TRUE(german.active()) << "no locale with a decimal comma could be made";
+        body = buildDiaryAiRequestBody(QStringLiteral("m"), QStringLiteral("s"), QStringLiteral("u"));
     }
-    if (!switched) GTEST_SKIP() << "no locale with a decimal comma is installed";
-    const QByteArray body =
-        buildDiaryAiRequestBody(QStringLiteral("m"), QStringLiteral("s"), QStringLiteral("u"));
-    std::setlocale(LC_NUMERIC, previous.c_str());
     EXPECT_EQ(
         body.toStdString(),
         R"({"model":"m","temperature":0.2,"max_tokens":700,"messages":[{"role":"system","content":"s"},{"role":"user","content":"u"}]})");

@@ -1,5 +1,7 @@
 #include "core/location/place_name_formatter.h"
 
+#include "comma_decimal_locale.h"
+
 #include <gtest/gtest.h>
 
 #include <QLocale>
@@ -21,25 +23,9 @@ std::string show(const QString& text) {
     return text.toStdString();
 }
 
-// Makes the process's default and C locales German for one test, so a number
-// that followed either would be written with a decimal comma.
-class GermanLocale {
-public:
-    GermanLocale() : m_saved(QLocale()) {
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-        m_savedC = previous ? previous : "C";
-        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    }
-    ~GermanLocale() {
-        QLocale::setDefault(m_saved);
-        std::setlocale(LC_NUMERIC, m_savedC.c_str());
-    }
-
-private:
-    QLocale m_saved;
-    std::string m_savedC;
-};
+// The process's default and C locales German for one test, so a number that
+// followed either would be written with a decimal comma.
+class GermanLocale : public test::CommaDecimalLocale {};
 
 }  // namespace
 
