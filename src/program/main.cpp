@@ -1,7 +1,8 @@
-#include "program/diary_app.h"
 #include "core/platform/platform_services.h"
 #include "kit/file_dialog_picker.h"
+#include "program/diary_app.h"
 #include "program/main_window.h"
+#include "ui/media/qt_audio_recorder.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
 
     velmora::PlatformServices::registerDefaults();
     velmora::PlatformServices::setFilePicker(std::make_shared<velmora::FileDialogPickerService>());
+    velmora::setAudioRecorderFactory([] { return std::make_unique<velmora::QtAudioRecorder>(); });
 
     auto* window = new velmora::host::MainWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);
