@@ -178,7 +178,8 @@ QCoro::Task<bool> QtAudioRecorder::hasPermission() {
             QStringLiteral("requestPermission"),
             QVariantMap{{QStringLiteral("type"), QStringLiteral("microphone")}});
         const QVariant answer = co_await std::move(asking);
-        co_return answer.typeId() == QMetaType::Bool&& answer.toBool();
+        const bool permitted = answer.typeId() == QMetaType::Bool && answer.toBool();
+        co_return permitted;
     } catch (const std::exception&) {
         // An error answer, "not implemented" and a missing host all refuse.
         co_return false;
