@@ -521,20 +521,28 @@ struct DiaryDatabaseConnection {
     }
 
     void insertEntry(const DiaryEntry& entry) {
+        inTransaction([&] { writeEntry(entry); });
+    }
+
+    void insertEntries(const QList<DiaryEntry>& entries) {
         inTransaction([&] {
-            SQLite::Statement insert(*db, kInsertEntry);
-            insert.bind(1, utf8(entry.id));
-            insert.bind(2, utf8(entry.title));
-            insert.bind(3, utf8(entry.content));
-            insert.bind(4, utf8(entry.mood.id));
-            insert.bind(5, static_cast<int64_t>(toEpochMillis(entry.createdAt)));
-            bindText(insert, 6, entry.location);
-            bindTime(insert, 7, entry.trashedAt);
-            insert.bind(8, encodeTags(entry.tags));
-            bindText(insert, 9, encodeAnalysis(entry));
-            insert.exec();
-            writeMedia(entry);
+            for (const auto& entry : entries) writeEntry(entry);
         });
+    }
+
+    void writeEntry(const DiaryEntry& entry) {
+        SQLite::Statement insert(*db, kInsertEntry);
+        insert.bind(1, utf8(entry.id));
+        insert.bind(2, utf8(entry.title));
+        insert.bind(3, utf8(entry.content));
+        insert.bind(4, utf8(entry.mood.id));
+        insert.bind(5, static_cast<int64_t>(toEpochMillis(entry.createdAt)));
+        bindText(insert, 6, entry.location);
+        bindTime(insert, 7, entry.trashedAt);
+        insert.bind(8, encodeTags(entry.tags));
+        bindText(insert, 9, encodeAnalysis(entry));
+        insert.exec();
+        writeMedia(entry);
     }
 
     void updateEntry(const DiaryEntry& entry) {
@@ -687,7 +695,7 @@ QFuture<T> DiaryDatabase::post(std::function<T(Connection&)> job, bool needsOpen
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
     promise->start();
-    if (m_stopped) {
+    if (m_stopped || m_closed) {
         promise->setException(
             std::make_exception_ptr(DiaryDatabaseError("The diary database is closed.")));
         promise->finish();
@@ -741,6 +749,10 @@ QFuture<void> DiaryDatabase::insertEntry(const DiaryEntry& entry) {
     return post<void>([entry](Connection& c) { c.insertEntry(entry); });
 }
 
+QFuture<void> DiaryDatabase::insertEntries(const QList<DiaryEntry>& entries) {
+    return post<void>([entries](Connection& c) { c.insertEntries(entries); });
+}
+
 QFuture<void> DiaryDatabase::updateEntry(const DiaryEntry& entry) {
     return post<void>([entry](Connection& c) { c.updateEntry(entry); });
 }
@@ -774,12 +786,15 @@ QFuture<void> DiaryDatabase::upsertTagLibrary(const QStringList& tags) {
 }
 
 QFuture<void> DiaryDatabase::close() {
-    return post<void>(
+    if (m_closed) return QtFuture::makeReadyFuture();
+    auto closing = post<void>(
         [](Connection& c) {
             c.close();
             c.initialised = false;
         },
         false);
+    m_closed = true;
+    return closing;
 }
 
 }  // namespace velmora

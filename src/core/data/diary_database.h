@@ -48,6 +48,8 @@ public:
     QFuture<QList<DiaryEntry>> listEntries();
     QFuture<QList<DiaryEntry>> listTrashedEntries();
     QFuture<void> insertEntry(const DiaryEntry& entry);
+    // All of them in one transaction: either every entry is written or none.
+    QFuture<void> insertEntries(const QList<DiaryEntry>& entries);
     QFuture<void> updateEntry(const DiaryEntry& entry);
     QFuture<void> deleteEntry(const QString& id);
 
@@ -59,8 +61,11 @@ public:
     QFuture<QStringList> listTagLibrary();
     QFuture<void> upsertTagLibrary(const QStringList& tags);
 
-    // Closes the connection after the jobs already posted. A later operation
-    // opens it again.
+    // Closes the connection after the jobs already posted. The object stays
+    // closed: later operations fail at once with "The diary database is
+    // closed." instead of opening the file again, so nothing held by a
+    // discarded data layer can write into files that were replaced meanwhile.
+    // A fresh object opens the file anew.
     QFuture<void> close();
     // Runs what was already posted, closes the handle and stops the worker
     // thread; later operations fail at once. Disposal calls it, so no worker
@@ -78,6 +83,7 @@ private:
     QThread m_thread;
     QObject* m_worker = nullptr;
     bool m_stopped = false;
+    bool m_closed = false;
     std::unique_ptr<Connection> m_connection;
     QString m_path;
 };

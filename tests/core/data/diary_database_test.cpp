@@ -20,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 using namespace velmora;
 
 namespace {
@@ -440,4 +444,31 @@ TEST_F(DiaryDatabaseTest, DisposingTheEntryStopsTheWorkerEvenWhileTheObjectIsHel
         EXPECT_NE(container.read(diaryDatabaseProvider).get(), held.get());
     }
     EXPECT_NE(failureText([&] { await(held->listEntries()); }).find("closed"), std::string::npos);
+}
+
+TEST_F(DiaryDatabaseTest, ClosedDatabaseRefusesEveryCallAndLeavesTheFileAlone) {
+    DiaryDatabase db;
+    await(db.insertEntry(entry("kept", 1000)));
+    await(db.close());
+    const QString path = DiaryDatabase::defaultPath();
+    const QByteArray before = fileBytes(path);
+
+    DiaryEntry changed = entry("kept", 1000);
+    changed.title = "Changed";
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"listEntries", [&] { await(db.listEntries()); }},
+        {"listTrashedEntries", [&] { await(db.listTrashedEntries()); }},
+        {"insertEntry", [&] { await(db.insertEntry(entry("new", 2000))); }},
+        {"updateEntry", [&] { await(db.updateEntry(changed)); }},
+        {"deleteEntry", [&] { await(db.deleteEntry("kept")); }},
+        {"listMoodLibrary", [&] { await(db.listMoodLibrary()); }},
+        {"saveMood", [&] { await(db.saveMood(*DiaryMood::byId("sad"))); }},
+        {"replaceMoodLibrary", [&] { await(db.replaceMoodLibrary({})); }},
+        {"listTagLibrary", [&] { await(db.listTagLibrary()); }},
+        {"upsertTagLibrary", [&] { await(db.upsertTagLibrary({"#new"})); }},
+    };
+    for (const auto& [name, call] : calls) {
+        EXPECT_EQ(failureText(call), "The diary database is closed.") << name;
+    }
+    EXPECT_EQ(fileBytes(path), before);
 }
