@@ -1,0 +1,475 @@
+#include "core/migration/diary_migration_service.h"
+
+#include "core/container/pool_job.h"
+#include "core/data/diary_database.h"
+#include "core/domain/diary_time.h"
+#include "core/export/export_folder.h"
+#include "core/export/export_names.h"
+#include "core/platform/local_storage_service.h"
+#include "core/platform/platform_services.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QObject>
+#include <QSet>
+
+#include <qcoro/qcorofuture.h>
+
+#include <exception>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace velmora {
+namespace {
+
+// Jobs and tasks are named before they are awaited: with GCC 12 a lambda
+// written inside a co_await expression is destroyed twice.
+
+template <class T>
+QCoro::Task<T> onPool(std::function<T()> job) {
+    auto future = runOnPool<T>(std::move(job));
+    if constexpr (std::is_void_v<T>) {
+        co_await future;
+    } else {
+        co_return co_await future;
+    }
+}
+
+QString describe(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return u"Unknown error"_s;
+    }
+}
+
+// Hands progress to the caller's thread. Pool jobs post to a context object
+// living there; it goes with deleteLater, so a post that arrives late finds
+// either the object or nothing.
+class ProgressRelay {
+public:
+    explicit ProgressRelay(MigrationProgressCallback callback)
+        : m_callback(callback ? std::make_shared<MigrationProgressCallback>(std::move(callback))
+                              : nullptr),
+          m_context(new QObject, [](QObject* context) { context->deleteLater(); }) {}
+
+    void report(MigrationPhase phase, int done = 0, int total = 0) const {
+        if (m_callback) (*m_callback)({phase, done, total});
+    }
+
+    // For a pool job: posts each count to the caller's thread.
+    FileCountCallback fromPool(MigrationPhase phase) const {
+        if (!m_callback) return {};
+        return [callback = m_callback, context = m_context, phase](int done, int total) {
+            QMetaObject::invokeMethod(
+                context.get(),
+                [callback, phase, done, total] {
+                    (*callback)({phase, done, total});
+                },
+                Qt::QueuedConnection);
+        };
+    }
+
+private:
+    std::shared_ptr<MigrationProgressCallback> m_callback;
+    std::shared_ptr<QObject> m_context;
+};
+
+QString stateFolder(bool trashed) {
+    return trashed ? u"trash"_s : u"active"_s;
+}
+
+// ---- Export ----------------------------------------------------------------
+
+struct ExportItem {
+    int entry = 0;
+    DiaryMedia media;
+    QString subfolder;  // "active/images", ...
+};
+
+struct CopiedItem {
+    int entry = 0;
+    MigrationMedia media;
+};
+
+MigrationMedia packageMedia(const DiaryMedia& media, const QString& relativePath) {
+    MigrationMedia result;
+    result.id = media.id;
+    result.type = media.type;
+    result.relativePath = relativePath;
+    result.durationLabel = media.durationLabel;
+    result.capturedAt = toEpochMillis(media.capturedAt);
+    result.addedAt = toEpochMillis(media.addedAt);
+    result.location = media.location;
+    result.origin = media.origin;
+    return result;
+}
+
+// Names are decided one file after the other, because a missing file must
+// not use up a name.
+QList<CopiedItem> copyIntoPackage(const QString& packagePath, const QList<ExportItem>& items,
+                                  const MigrationFileCopier& copier,
+                                  const FileCountCallback& progress) {
+    QList<CopiedItem> copied;
+    QSet<QString> usedPaths;
+    QSet<QString> madeFolders;
+    int done = 0;
+    for (const ExportItem& item : items) {
+        if (isExistingFile(item.media.path)) {
+            const QString name = uniqueExportFileName(item.media.path, item.subfolder, usedPaths);
+            const QString relativePath = exportRelativePath(item.subfolder, name);
+            const QString folder = packagePath + u"/media/"_s + item.subfolder;
+            if (!madeFolders.contains(folder)) {
+                makeFolder(folder);
+                madeFolders.insert(folder);
+            }
+            copier(item.media.path, packagePath + u'/' + relativePath);
+            usedPaths.insert(relativePath);
+            copied.append({item.entry, packageMedia(item.media, relativePath)});
+        }
+        if (progress) progress(++done, static_cast<int>(items.size()));
+    }
+    return copied;
+}
+
+QCoro::Task<MigrationExportResult> runExport(MigrationFileCopier copier, QList<DiaryEntry> active,
+                                             QString targetFolder, QList<DiaryMood> moods,
+                                             QStringList tags, QList<DiaryEntry> trashed,
+                                             MigrationProgressCallback callback) {
+    const ProgressRelay progress(std::move(callback));
+    const QDateTime now = QDateTime::currentDateTime();
+    std::function<ExportFolder()> creating = [targetFolder, now] {
+        return createExportFolder(targetFolder, migrationPackageFolderName(now));
+    };
+    auto created = onPool<ExportFolder>(std::move(creating));
+    const ExportFolder folder = co_await std::move(created);
+
+    std::exception_ptr failure;
+    try {
+        const QList<DiaryEntry> entries = active + trashed;
+        QList<ExportItem> items;
+        for (int index = 0; index < entries.size(); ++index) {
+            const DiaryEntry& entry = entries.at(index);
+            const QString state = stateFolder(entry.isTrashed());
+            for (const DiaryMedia& media : entry.media) {
+                items.append({index, media, state + u'/' + exportMediaSubfolder(media.type)});
+            }
+        }
+        const int total = static_cast<int>(items.size());
+        progress.report(MigrationPhase::copyingMedia, 0, total);
+        std::function<QList<CopiedItem>()> copying =
+            [path = folder.path, items, copier,
+             counter = progress.fromPool(MigrationPhase::copyingMedia)] {
+                return copyIntoPackage(path, items, copier, counter);
+            };
+        auto copyTask = onPool<QList<CopiedItem>>(std::move(copying));
+        const QList<CopiedItem> copied = co_await std::move(copyTask);
+
+        progress.report(MigrationPhase::writingManifest, 0, 1);
+        std::function<void()> writing = [path = folder.path, entries, copied, moods, tags, now] {
+            MigrationManifest manifest;
+            manifest.tagLibrary = tags;
+            manifest.moodLibrary = moods;
+            for (const DiaryEntry& entry : entries) manifest.entries << toMigrationEntry(entry);
+            for (const CopiedItem& item : copied) manifest.entries[item.entry].media << item.media;
+            writeNewFile(path + u"/manifest.json"_s, writeMigrationManifest(manifest, now));
+        };
+        auto writeTask = onPool<void>(std::move(writing));
+        co_await std::move(writeTask);
+        progress.report(MigrationPhase::writingManifest, 1, 1);
+        co_return MigrationExportResult{folder.path, static_cast<int>(entries.size())};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    // A package without its manifest, or with only some of its files, must
+    // not look like a finished one.
+    std::function<bool()> removing = [folder] { return removeExportFolder(folder); };
+    auto removeTask = onPool<bool>(std::move(removing));
+    const bool removed = co_await std::move(removeTask);
+    if (removed) std::rethrow_exception(failure);
+    throw MigrationError(describe(failure) +
+                         u" The unfinished migration package could not be removed: "_s +
+                         folder.path);
+}
+
+// ---- Import: the steps, each small so that the order can change ------------
+
+MigrationManifest readManifestFile(const QString& packageFolder) {
+    const QString path = packageFolder + u"/manifest.json"_s;
+    if (!QFileInfo(path).isFile()) {
+        throw MigrationError("manifest.json was not found in the migration package.");
+    }
+    QFile file(path);
+    if (file.size() > kMaxManifestBytes) {
+        throw MigrationError("manifest.json is invalid: the file is too large.");
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw MigrationError(u"Cannot read "_s + path + u": "_s + file.errorString());
+    }
+    return readMigrationManifest(file.readAll());
+}
+
+// Every media file the package lists, checked before anything is touched.
+QList<QStringList> checkPackage(const MigrationManifest& manifest, const QString& packageFolder,
+                                const MigrationDataFolders& folders) {
+    checkImportFolders(folders, packageFolder);
+    QList<QStringList> sources;
+    sources.reserve(manifest.entries.size());
+    for (const MigrationEntry& entry : manifest.entries) {
+        QStringList paths;
+        for (const MigrationMedia& media : entry.media) {
+            paths << resolvePackageMedia(packageFolder, media.relativePath, folders);
+        }
+        sources << paths;
+    }
+    return sources;
+}
+
+QCoro::Task<void> closeLiveDatabase(std::shared_ptr<DiaryDatabase> database) {
+    if (!database) co_return;
+    auto closing = database->close();
+    co_await closing;
+}
+
+// Gives the backup folder, or nothing when there is no data folder yet.
+QString backUp(const MigrationDataFolders& folders, const QString& temporaryFolder,
+               const MigrationFileCopier& copier, const FileCountCallback& progress) {
+    if (!QFileInfo(folders.root).isDir()) return {};
+    const QStringList files = filesBelow(folders.root);
+    if (progress) progress(0, static_cast<int>(files.size()));
+    const QString backup = createBackupFolder(temporaryFolder, QDateTime::currentMSecsSinceEpoch());
+    try {
+        copyFiles(folders.root, backup, files, copier, progress);
+    } catch (...) {
+        try {
+            removeTree(backup);
+        } catch (...) {
+        }
+        throw;
+    }
+    return backup;
+}
+
+void clearDataFolders(const MigrationDataFolders& folders) {
+    for (const QString& folder : folders.replaced()) removeTree(folder);
+    makeFolder(folders.root);
+}
+
+struct PlannedCopy {
+    QString source;
+    QString destination;
+};
+
+// Target folders come from the media store (which creates them); a second
+// file of the same name in one folder gets "_2", "_3", ... so that no copy
+// overwrites another.
+QList<PlannedCopy> planMediaCopies(MigrationManifest& manifest, const QList<QStringList>& sources,
+                                   LocalStorageService& storage) {
+    QList<PlannedCopy> plan;
+    QSet<QString> used;
+    for (int e = 0; e < manifest.entries.size(); ++e) {
+        MigrationEntry& entry = manifest.entries[e];
+        for (int m = 0; m < entry.media.size(); ++m) {
+            MigrationMedia& media = entry.media[m];
+            const QString folder = storage.directoryForType(media.type, entry.isTrashed());
+            const QString& source = sources.at(e).at(m);
+            const QString name = uniqueExportFileName(source, folder, used);
+            used.insert(exportRelativePath(folder, name));
+            media.localPath = QDir(folder).filePath(name);
+            plan.append({source, media.localPath});
+        }
+    }
+    return plan;
+}
+
+void copyPlanned(const QList<PlannedCopy>& plan, const MigrationFileCopier& copier,
+                 const FileCountCallback& progress) {
+    int done = 0;
+    for (const PlannedCopy& copy : plan) {
+        copier(copy.source, copy.destination);
+        if (progress) progress(++done, static_cast<int>(plan.size()));
+    }
+}
+
+QCoro::Task<void> writeNewDatabase(MigrationManifest manifest) {
+    QList<DiaryEntry> entries;
+    entries.reserve(manifest.entries.size());
+    for (const MigrationEntry& entry : manifest.entries) {
+        entries << toDiaryEntry(entry, manifest.moodLibrary);
+    }
+    // Destroyed on every way out of here, which closes it before the
+    // rollback deletes its file.
+    auto database = std::make_unique<DiaryDatabase>();
+    auto moods = database->replaceMoodLibrary(manifest.moodLibrary);
+    co_await moods;
+    auto inserting = database->insertEntries(entries);
+    co_await inserting;
+    auto tags = database->upsertTagLibrary(manifest.tagLibrary);
+    co_await tags;
+    auto closing = database->close();
+    co_await closing;
+}
+
+void restoreBackup(const MigrationDataFolders& folders, const QString& backup,
+                   const MigrationFileCopier& copier, const FileCountCallback& progress) {
+    clearDataFolders(folders);
+    if (backup.isEmpty()) return;
+    QList<QStringList> files;
+    int total = 0;
+    for (const QString& folder : folders.replaced()) {
+        files << filesBelow(backup + u'/' + QFileInfo(folder).fileName());
+        total += static_cast<int>(files.last().size());
+    }
+    int done = 0;
+    for (int index = 0; index < folders.replaced().size(); ++index) {
+        const QString folder = folders.replaced().at(index);
+        const QString saved = backup + u'/' + QFileInfo(folder).fileName();
+        if (QFileInfo(saved).isDir()) makeFolder(folder);
+        copyFiles(saved, folder, files.at(index), copier, progress, done, total);
+        done += static_cast<int>(files.at(index).size());
+    }
+    removeTree(backup);
+}
+
+QCoro::Task<void> rollBack(MigrationDataFolders folders, QString backup, MigrationFileCopier copier,
+                           std::exception_ptr failure, ProgressRelay progress) {
+    progress.report(MigrationPhase::restoringBackup);
+    std::function<void()> restoring =
+        [folders, backup, copier, counter = progress.fromPool(MigrationPhase::restoringBackup)] {
+            restoreBackup(folders, backup, copier, counter);
+        };
+    auto restoreTask = onPool<void>(std::move(restoring));
+    std::exception_ptr restoreFailure;
+    try {
+        co_await std::move(restoreTask);
+    } catch (...) {
+        restoreFailure = std::current_exception();
+    }
+    if (!restoreFailure) std::rethrow_exception(failure);
+    QString text = describe(failure).trimmed();
+    if (!text.endsWith(u'.')) text += u'.';
+    text += u" Putting the previous data back failed as well: "_s + describe(restoreFailure);
+    if (!backup.isEmpty()) text += u" The previous data is kept in "_s + backup;
+    throw MigrationError(text);
+}
+
+QCoro::Task<MigrationImportResult> runImport(MigrationFileCopier copier,
+                                             std::shared_ptr<DiaryDatabase> liveDatabase,
+                                             QString packageFolder,
+                                             std::shared_ptr<LocalStorageService> storage,
+                                             MigrationProgressCallback callback) {
+    const ProgressRelay progress(std::move(callback));
+    progress.report(MigrationPhase::readingPackage);
+    if (packageFolder.isEmpty() || !QFileInfo(packageFolder).isDir()) {
+        throw MigrationError(u"Migration package does not exist: "_s + packageFolder);
+    }
+    packageFolder = QDir::cleanPath(QFileInfo(packageFolder).absoluteFilePath());
+    std::function<MigrationManifest()> reading = [packageFolder] {
+        return readManifestFile(packageFolder);
+    };
+    auto readTask = onPool<MigrationManifest>(std::move(reading));
+    MigrationManifest manifest = co_await std::move(readTask);
+
+    const auto folders = MigrationDataFolders::at(DiaryMigrationService::appDataRootPath());
+    progress.report(MigrationPhase::checkingPackage, 0, manifest.mediaCount());
+    std::function<QList<QStringList>()> checking = [manifest, packageFolder, folders] {
+        return checkPackage(manifest, packageFolder, folders);
+    };
+    auto checkTask = onPool<QList<QStringList>>(std::move(checking));
+    const QList<QStringList> sources = co_await std::move(checkTask);
+
+    // From here on the live data changes; nothing may write into it.
+    auto closing = closeLiveDatabase(liveDatabase);
+    co_await std::move(closing);
+
+    const QString temporaryFolder = PlatformServices::directories().temporaryDirectory();
+    progress.report(MigrationPhase::backingUp);
+    std::function<QString()> backingUp = [folders, temporaryFolder, copier,
+                                          counter = progress.fromPool(MigrationPhase::backingUp)] {
+        return backUp(folders, temporaryFolder, copier, counter);
+    };
+    auto backupTask = onPool<QString>(std::move(backingUp));
+    const QString backup = co_await std::move(backupTask);
+
+    std::exception_ptr failure;
+    try {
+        progress.report(MigrationPhase::replacingData);
+        std::function<void()> clearing = [folders] { clearDataFolders(folders); };
+        auto clearTask = onPool<void>(std::move(clearing));
+        co_await std::move(clearTask);
+
+        const QList<PlannedCopy> plan = planMediaCopies(manifest, sources, *storage);
+        const int total = static_cast<int>(plan.size());
+        progress.report(MigrationPhase::copyingPackageMedia, 0, total);
+        std::function<void()> copying =
+            [plan, copier, counter = progress.fromPool(MigrationPhase::copyingPackageMedia)] {
+                copyPlanned(plan, copier, counter);
+            };
+        auto copyTask = onPool<void>(std::move(copying));
+        co_await std::move(copyTask);
+
+        progress.report(MigrationPhase::writingDatabase);
+        auto writing = writeNewDatabase(manifest);
+        co_await std::move(writing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto rolling = rollBack(folders, backup, copier, failure, progress);
+        co_await std::move(rolling);
+    }
+
+    progress.report(MigrationPhase::finishing);
+    if (!backup.isEmpty()) {
+        // The import has succeeded; a backup that cannot be deleted stays in
+        // the temporary folder, readable by the owner only.
+        std::function<void()> removing = [backup] {
+            try {
+                removeTree(backup);
+            } catch (...) {
+            }
+        };
+        auto removeTask = onPool<void>(std::move(removing));
+        co_await std::move(removeTask);
+    }
+    co_return MigrationImportResult{static_cast<int>(manifest.entries.size())};
+}
+
+}  // namespace
+
+QString migrationPackageFolderName(const QDateTime& exportedAt) {
+    return u"diary_migration_"_s +
+           QLocale::c().toString(exportedAt.toLocalTime(), u"yyyyMMdd_HHmmss"_s);
+}
+
+DiaryMigrationService::DiaryMigrationService(MigrationFileCopier copier)
+    : m_copier(copier ? std::move(copier) : MigrationFileCopier(&copyMigrationFile)) {}
+
+QString DiaryMigrationService::appDataRootPath() {
+    return QDir::cleanPath(PlatformServices::directories().documentsDirectory() + u"/velmora"_s);
+}
+
+QCoro::Task<MigrationExportResult> DiaryMigrationService::exportPackage(
+    QList<DiaryEntry> activeEntries, QString targetFolder, QList<DiaryMood> moodLibrary,
+    QStringList tagLibrary, QList<DiaryEntry> trashedEntries,
+    MigrationProgressCallback progress) const {
+    return runExport(m_copier, std::move(activeEntries), std::move(targetFolder),
+                     std::move(moodLibrary), std::move(tagLibrary), std::move(trashedEntries),
+                     std::move(progress));
+}
+
+QCoro::Task<MigrationImportResult> DiaryMigrationService::importPackage(
+    std::shared_ptr<DiaryDatabase> liveDatabase, QString packageFolder,
+    std::shared_ptr<LocalStorageService> storage, MigrationProgressCallback progress) const {
+    return runImport(m_copier, std::move(liveDatabase), std::move(packageFolder),
+                     std::move(storage), std::move(progress));
+}
+
+}  // namespace velmora

@@ -1,0 +1,273 @@
+#include "core/migration/migration_files.h"
+
+#include "core/migration/migration_manifest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path toPath(const QString& path) {
+    return fs::path(path.toStdU16String());
+}
+
+QString fromPath(const fs::path& path) {
+    return QString::fromStdU16String(path.u16string());
+}
+
+QString errorText(int code) {
+    return QString::fromStdString(std::generic_category().message(code));
+}
+
+[[noreturn]] void fail(const QString& what, const QString& path, const std::error_code& error) {
+    throw MigrationError(what + u' ' + path + u": "_s + QString::fromStdString(error.message()));
+}
+
+// Gives 0, or the errno of the write that failed.
+int writeAll(int file, const char* data, size_t size) {
+    for (size_t written = 0; written < size;) {
+        const ssize_t put = ::write(file, data + written, size - written);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return errno;
+        if (put == 0) return ENOSPC;
+        written += static_cast<size_t>(put);
+    }
+    return 0;
+}
+
+int copyByReading(int input, int output) {
+    thread_local std::vector<char> buffer(1 << 18);
+    for (;;) {
+        const ssize_t got = ::read(input, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return 0;
+        if (const int code = writeAll(output, buffer.data(), static_cast<size_t>(got))) return code;
+    }
+}
+
+// The kernel copies without a trip through our memory where the file system
+// allows it (as cp does); elsewhere the bytes are read and written.
+int copyContents(int input, int output) {
+    bool copiedAny = false;
+    for (;;) {
+        const ssize_t got = ::copy_file_range(input, nullptr, output, nullptr, 1 << 30, 0);
+        if (got > 0) {
+            copiedAny = true;
+            continue;
+        }
+        if (got == 0) return 0;
+        if (errno == EINTR) continue;
+        const bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                                 errno == EOPNOTSUPP || errno == EPERM;
+        if (!unsupported || copiedAny) return errno;
+        return copyByReading(input, output);
+    }
+}
+
+bool isInside(const QString& path, const QString& folder) {
+    if (folder.isEmpty()) return false;
+    return path == folder || path.startsWith(folder + u'/');
+}
+
+// The canonical form of a path, or of its nearest existing ancestor joined
+// with the rest, so that folders that do not exist yet compare too.
+QString resolved(const QString& path) {
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(toPath(QDir::cleanPath(path)), error);
+    return error ? QDir::cleanPath(path) : QDir::cleanPath(fromPath(canonical));
+}
+
+bool isLink(const QString& path) {
+    std::error_code error;
+    return fs::is_symlink(fs::symlink_status(toPath(path), error));
+}
+
+}  // namespace
+
+void copyMigrationFile(const QString& source, const QString& destination) {
+    const auto failWith = [&](int code) {
+        throw MigrationError(u"Cannot copy "_s + source + u" to "_s + destination + u": "_s +
+                             errorText(code));
+    };
+    const int input = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (input < 0) failWith(errno);
+    const QByteArray to = QFile::encodeName(destination);
+    const int output = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (output < 0) {
+        const int code = errno;
+        ::close(input);
+        failWith(code);
+    }
+    int code = copyContents(input, output);
+    if (::close(output) != 0 && code == 0) code = errno;
+    ::close(input);
+    if (code == 0) return;
+    ::unlink(to.constData());
+    failWith(code);
+}
+
+MigrationDataFolders MigrationDataFolders::at(const QString& root) {
+    const QString clean = QDir::cleanPath(root);
+    return {clean, clean + u"/db"_s, clean + u"/user_data"_s};
+}
+
+void checkImportFolders(const MigrationDataFolders& folders, const QString& packageFolder) {
+    for (const QString& folder : folders.replaced()) {
+        if (isLink(folder)) {
+            throw MigrationError(
+                u"The folder "_s + folder + u" is a symbolic link (to "_s +
+                QFileInfo(folder).symLinkTarget() +
+                u"). An import replaces this folder and would either delete the data behind "
+                u"the link or cut the link; move the data back into the folder, or remove "
+                u"the link, and import again."_s);
+        }
+    }
+    const QString package = resolved(packageFolder);
+    for (const QString& folder : folders.replaced()) {
+        if (isInside(package, resolved(folder))) {
+            throw MigrationError(
+                u"The migration package lies inside the diary's own data "
+                u"folder, which the import replaces: "_s +
+                packageFolder);
+        }
+    }
+}
+
+QString resolvePackageMedia(const QString& packageFolder, const QString& relativePath,
+                            const MigrationDataFolders& folders) {
+    const auto invalidPath = [&] {
+        return MigrationError(u"Invalid media path in migration package: "_s + relativePath);
+    };
+    if (relativePath.isEmpty() || relativePath.startsWith(u'/') || relativePath.startsWith(u'\\') ||
+        QDir::isAbsolutePath(relativePath)) {
+        throw invalidPath();
+    }
+    const QStringList parts = relativePath.split(u'/');
+    for (const QString& part : parts) {
+        if (part == u".."_s || part.split(u'\\').contains(u".."_s)) throw invalidPath();
+    }
+    const QString source = QDir::cleanPath(packageFolder + u'/' + relativePath);
+    const QString package = resolved(packageFolder);
+    if (isLink(source)) throw invalidPath();
+    // A folder on the way may be a link; where it leads decides.
+    const QString real = resolved(source);
+    if (!isInside(real, package) || real == package) throw invalidPath();
+    for (const QString& folder : folders.replaced()) {
+        if (isInside(real, resolved(folder))) throw invalidPath();
+    }
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(toPath(real), error))) {
+        throw MigrationError(u"Missing media file in migration package: "_s + source);
+    }
+    return source;
+}
+
+QStringList filesBelow(const QString& folder) {
+    QStringList files;
+    std::error_code error;
+    const fs::path base = toPath(folder);
+    if (!fs::is_directory(fs::symlink_status(base, error))) return files;
+    fs::recursive_directory_iterator it(base, fs::directory_options::none, error);
+    if (error) fail(u"Cannot read the folder"_s, folder, error);
+    for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
+        if (error) fail(u"Cannot read the folder"_s, folder, error);
+        const auto status = it->symlink_status(error);
+        if (error) fail(u"Cannot read"_s, fromPath(it->path()), error);
+        if (fs::is_regular_file(status) || fs::is_symlink(status)) {
+            files << fromPath(it->path().lexically_relative(base));
+        }
+    }
+    if (error) fail(u"Cannot read the folder"_s, folder, error);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+QString createBackupFolder(const QString& parent, qint64 millis) {
+    makeFolder(parent);
+    const QString base = QDir(parent).filePath(u"velmora_backup_"_s + QString::number(millis));
+    for (int number = 1;; ++number) {
+        const QString candidate = number == 1 ? base : base + u'_' + QString::number(number);
+        const QByteArray name = QFile::encodeName(candidate);
+        if (::mkdir(name.constData(), 0700) == 0) {
+            // The umask may only take bits away, but say it plainly.
+            ::chmod(name.constData(), 0700);
+            return candidate;
+        }
+        if (errno != EEXIST) {
+            throw MigrationError(u"Cannot create the backup folder "_s + candidate + u": "_s +
+                                 errorText(errno));
+        }
+    }
+}
+
+void copyFiles(const QString& from, const QString& to, const QStringList& relativeFiles,
+               const MigrationFileCopier& copier, const FileCountCallback& progress,
+               int alreadyDone, int total) {
+    if (total < 0) total = alreadyDone + static_cast<int>(relativeFiles.size());
+    QString lastFolder;
+    int done = alreadyDone;
+    for (const QString& relative : relativeFiles) {
+        const QString source = from + u'/' + relative;
+        const QString destination = to + u'/' + relative;
+        const QString folder = QFileInfo(destination).path();
+        if (folder != lastFolder) {
+            makeFolder(folder);
+            lastFolder = folder;
+        }
+        if (isLink(source)) {
+            std::error_code error;
+            fs::copy_symlink(toPath(source), toPath(destination), error);
+            if (error) fail(u"Cannot copy the link"_s, source, error);
+        } else {
+            copier(source, destination);
+        }
+        if (progress) progress(++done, total);
+    }
+}
+
+void removeTree(const QString& path) {
+    std::error_code error;
+    fs::remove_all(toPath(path), error);
+    if (error) fail(u"Cannot delete"_s, path, error);
+}
+
+void makeFolder(const QString& folder) {
+    std::error_code error;
+    fs::create_directories(toPath(folder), error);
+    if (!error && !fs::is_directory(toPath(folder), error)) {
+        error = std::make_error_code(std::errc::not_a_directory);
+    }
+    if (error) fail(u"Cannot create the folder"_s, folder, error);
+}
+
+void writeNewFile(const QString& path, const QByteArray& bytes) {
+    const QByteArray name = QFile::encodeName(path);
+    const int file = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int code = file < 0 ? errno : writeAll(file, bytes.constData(), bytes.size());
+    if (file >= 0) {
+        if (code == 0 && ::fsync(file) != 0) code = errno;
+        if (::close(file) != 0 && code == 0) code = errno;
+    }
+    if (code == 0) return;
+    if (file >= 0) ::unlink(name.constData());
+    throw MigrationError(u"Cannot write "_s + path + u": "_s + errorText(code));
+}
+
+}  // namespace velmora

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace velmora {
+
+// The file-system side of a migration. Every function here blocks: they run
+// on the thread pool, never on the UI thread. Failures are MigrationError
+// with a text that names the path and the cause.
+
+// Copies one file to a destination that must not exist yet; a copy that stops
+// part way leaves nothing behind. Tests put their own in its place.
+using MigrationFileCopier = std::function<void(const QString& source, const QString& destination)>;
+void copyMigrationFile(const QString& source, const QString& destination);
+
+// Called after each file with the number of files done so far, of how many.
+using FileCountCallback = std::function<void(int done, int total)>;
+
+// The folders of the app data folder that an import replaces.
+struct MigrationDataFolders {
+    QString root;
+    QString database;  // root + "/db"
+    QString media;     // root + "/user_data"
+
+    static MigrationDataFolders at(const QString& root);
+    QStringList replaced() const { return {database, media}; }
+};
+
+// Refuses, before anything is touched, a package folder that lies inside the
+// folders the import deletes, and a database or media folder that is a
+// symbolic link (deleting it would either cut the link or delete through it
+// on the other disk).
+void checkImportFolders(const MigrationDataFolders& folders, const QString& packageFolder);
+
+// The absolute path of a media file that a package lists under relativePath.
+// Refuses with "Invalid media path in migration package: " + relativePath a
+// path that is absolute, has a ".." part, is itself a link, or resolves
+// outside the package or into the folders the import replaces; and with
+// "Missing media file in migration package: " + the path one that is not a
+// regular file.
+QString resolvePackageMedia(const QString& packageFolder, const QString& relativePath,
+                            const MigrationDataFolders& folders);
+
+// Regular files and links below folder, relative to it, in a stable order.
+QStringList filesBelow(const QString& folder);
+
+// A new folder "velmora_backup_<millis>" (with a suffix if taken) inside
+// parent that only its owner may read.
+QString createBackupFolder(const QString& parent, qint64 millis);
+
+// Copies the files (relativeFiles, as filesBelow gives them) of from into to,
+// creating folders as needed; links are copied as links. Counts for progress
+// start after alreadyDone, of total.
+void copyFiles(const QString& from, const QString& to, const QStringList& relativeFiles,
+               const MigrationFileCopier& copier, const FileCountCallback& progress = {},
+               int alreadyDone = 0, int total = -1);
+
+// Removes path with everything below it, never following links; nothing
+// there is fine.
+void removeTree(const QString& path);
+
+// Creates folder with missing parents.
+void makeFolder(const QString& folder);
+
+// Writes bytes into a new file and flushes them to disk; nothing is left
+// behind on failure.
+void writeNewFile(const QString& path, const QByteArray& bytes);
+
+}  // namespace velmora
