@@ -93,6 +93,9 @@ qreal strokeWidthOf(AppGlyph glyph) {
         case AppGlyph::fullscreenExit:
         case AppGlyph::noteWithPen:
         case AppGlyph::compass:
+        case AppGlyph::photo:
+        case AppGlyph::camera:
+        case AppGlyph::videocam:
             return 2.0;
         default:
             return 1.8;
@@ -464,6 +467,53 @@ void paintGlyph(QPainter& painter, AppGlyph glyph, const QRectF& box, const QCol
         needle.lineTo(10.4, 10.4);
         needle.closeSubpath();
         fill(needle);
+        break;
+    }
+    case AppGlyph::photo: {
+        painter.drawRoundedRect(QRectF(QPointF(3.36, 3.84), QPointF(20.64, 20.16)), 2.4, 2.4);
+        QPainterPath hills;
+        hills.moveTo(3.36, 17.28);
+        hills.lineTo(9.12, 11.52);
+        hills.lineTo(13.44, 15.84);
+        hills.lineTo(16.32, 12.96);
+        hills.lineTo(20.64, 17.28);
+        painter.drawPath(hills);
+        fill([] {
+            QPainterPath sun;
+            sun.addEllipse(QPointF(15.84, 8.16), 1.6, 1.6);
+            return sun;
+        }());
+        break;
+    }
+    case AppGlyph::camera: {
+        QPainterPath body;
+        body.moveTo(3, 8.5);
+        body.lineTo(7.2, 8.5);
+        body.lineTo(8.8, 5.5);
+        body.lineTo(15.2, 5.5);
+        body.lineTo(16.8, 8.5);
+        body.lineTo(21, 8.5);
+        body.lineTo(21, 19.5);
+        body.lineTo(3, 19.5);
+        body.closeSubpath();
+        painter.drawPath(body);
+        painter.drawEllipse(QPointF(12, 13.8), 3.6, 3.6);
+        break;
+    }
+    case AppGlyph::videocam: {
+        painter.drawRoundedRect(QRectF(QPointF(2.88, 7.2), QPointF(15.36, 17.28)), 1.44, 1.44);
+        QPainterPath lens;
+        lens.moveTo(15.36, 10.56);
+        lens.lineTo(21.12, 7.68);
+        lens.lineTo(21.12, 16.8);
+        lens.lineTo(15.36, 13.92);
+        painter.drawPath(lens);
+        break;
+    }
+    case AppGlyph::stop: {
+        QPainterPath square;
+        square.addRoundedRect(QRectF(6, 6, 12, 12), 2.4, 2.4);
+        fill(square);
         break;
     }
     }

@@ -53,6 +53,11 @@ enum class AppGlyph {
     noteWithPen,
     bolt,
     compass,
+    // The editor's attachment buttons.
+    photo,
+    camera,
+    videocam,
+    stop,
 };
 
 // Draws the glyph centred in box, as large as the box's shorter side, in the

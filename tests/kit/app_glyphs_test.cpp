@@ -48,6 +48,10 @@ constexpr AppGlyph kEveryGlyph[] = {
     AppGlyph::noteWithPen,
     AppGlyph::bolt,
     AppGlyph::compass,
+    AppGlyph::photo,
+    AppGlyph::camera,
+    AppGlyph::videocam,
+    AppGlyph::stop,
 };
 
 struct Painted {
