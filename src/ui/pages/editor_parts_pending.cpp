@@ -2,16 +2,10 @@
 // each part's own file replaces its stand-in here.
 #include "core/editor/editor_draft.h"
 #include "ui/pages/editor_ai_section.h"
-#include "ui/pages/editor_attachment_card.h"
 #include "ui/pages/editor_export.h"
 #include "ui/pages/editor_locate_button.h"
 
 namespace velmora {
-
-EditorAttachmentCard::EditorAttachmentCard(EditorDraft* draft, const PageContext& context,
-                                           QWidget* parent)
-    : QWidget(parent), m_draft(draft), m_context(context) {}
-EditorAttachmentCard::~EditorAttachmentCard() = default;
 
 EditorAiSection::EditorAiSection(EditorDraft* draft, const PageContext& context, QWidget* parent)
     : QWidget(parent), m_draft(draft), m_context(context) {}
