@@ -2,8 +2,6 @@
 // each part's own file replaces its stand-in here.
 #include "core/editor/editor_draft.h"
 #include "ui/pages/editor_ai_section.h"
-#include "ui/pages/editor_export.h"
-#include "ui/pages/editor_locate_button.h"
 
 namespace velmora {
 
@@ -11,14 +9,5 @@ EditorAiSection::EditorAiSection(EditorDraft* draft, const PageContext& context,
     : QWidget(parent), m_draft(draft), m_context(context) {}
 EditorAiSection::~EditorAiSection() = default;
 
-EditorLocateButton::EditorLocateButton(EditorDraft* draft, const PageContext& context,
-                                       std::function<void(const QString&)> applyPlace,
-                                       QWidget* parent)
-    : QWidget(parent), m_draft(draft), m_context(context), m_applyPlace(std::move(applyPlace)) {}
-EditorLocateButton::~EditorLocateButton() = default;
-
-QCoro::Task<void> exportEditorDraft(QPointer<EditorDraft>, AppContainer*, QPointer<QWidget>) {
-    co_return;
-}
 
 }  // namespace velmora
