@@ -32,14 +32,14 @@ public:
     // launchApiKey is used when the configuration has no key of its own.
     DiaryAiService(AppContainer& container, std::optional<QString> launchApiKey,
                    std::chrono::milliseconds timeLimit = defaultTimeLimit);
-    ~DiaryAiService();
+    virtual ~DiaryAiService();
 
     DiaryAiService(const DiaryAiService&) = delete;
     DiaryAiService& operator=(const DiaryAiService&) = delete;
 
     // Uses the entry's title, content, place and tags. A call still running
     // when the service goes away ends normally, within the time limit.
-    QCoro::Task<DiaryAiResult> analyzeEntry(DiaryEntry entry, bool includeEmotionalSupport,
+    virtual QCoro::Task<DiaryAiResult> analyzeEntry(DiaryEntry entry, bool includeEmotionalSupport,
                                             bool includeQuestionSuggestion, bool chineseInterface);
 
 private:
