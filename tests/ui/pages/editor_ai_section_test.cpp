@@ -1,4 +1,5 @@
 #include "ui/pages/editor_ai_section.h"
+#include "ui/pages/editor_attachment_card.h"
 
 #include "core/ai/diary_ai_providers.h"
 #include "core/ai/diary_ai_service.h"
@@ -275,6 +276,27 @@ TEST_F(EditorAiSectionTest, FollowsTheVisibilitySettingAndPlacesTheButtonByWidth
     EXPECT_TRUE(section->isHidden());
     test::await(container.read(diaryAiVisibilityControllerProvider)->setEnabled(true));
     EXPECT_TRUE(section->isVisible());
+}
+
+TEST_F(EditorAiSectionTest, PartsTakeTheNewLanguageWhenItChanges) {
+    auto* section = makeSection();
+    auto* card = new EditorAttachmentCard(draft.get(), context(), &window);
+    auto* title = section->findChild<QLabel*>(QStringLiteral("editor-ai-title"));
+    auto* import = card->findChild<ActionButton*>(QStringLiteral("editor-import-image"));
+    EXPECT_EQ(title->text(), en.diaryAiToolsTitle());
+    EXPECT_EQ(import->label(), en.importImage());
+
+    QLocale::setDefault(QLocale(QLocale::Chinese));
+    const AppStrings zh{QLocale(QLocale::Chinese)};
+    for (QWidget* part : {static_cast<QWidget*>(section), static_cast<QWidget*>(card)}) {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(part, &change);
+    }
+    EXPECT_EQ(title->text(), zh.diaryAiToolsTitle());
+    EXPECT_EQ(analyzeButton(section)->label(), zh.analyzeDiaryWithAi());
+    EXPECT_EQ(import->label(), zh.importImage());
+    EXPECT_EQ(card->findChild<ActionButton*>(QStringLiteral("editor-recording"))->label(),
+              zh.startRecording());
 }
 
 }  // namespace
