@@ -262,6 +262,16 @@ TEST_F(EditorAiSectionTest, WhileAnalysingTheButtonWaitsAndALateAnswerIsDropped)
     EXPECT_FALSE(draft->isAnalyzingAi());
 }
 
+TEST_F(EditorAiSectionTest, TheAnalyseButtonWaitsForAnExport) {
+    auto* section = makeSection();
+    draft->setExporting(true);
+    EXPECT_FALSE(analyzeButton(section)->isPressable());
+    section->analyzeWithAi();
+    EXPECT_TRUE(ai->calls.empty());
+    draft->setExporting(false);
+    EXPECT_TRUE(analyzeButton(section)->isPressable());
+}
+
 TEST_F(EditorAiSectionTest, FollowsTheVisibilitySettingAndPlacesTheButtonByWidth) {
     auto* section = makeSection(460);
     EXPECT_TRUE(section->isSectionShown());

@@ -315,34 +315,36 @@ TEST_F(EditorAttachmentCardTest, RecordingThatCannotStartOrStopReportsItAndLeave
 }
 
 TEST_F(EditorAttachmentCardTest, CardGoingAwayStopsTheRecordingAndDeletesItsFile) {
+    enum class When { recording, recordingSlowStop, stopping, asking };
     struct Case {
         const char* label;
-        bool holdStop;        // the card goes while its stop is on its way
-        bool holdPermission;  // ... or while the microphone is being asked for
+        When when;
     };
-    for (const Case& c : {Case{"recording", false, false}, Case{"stopping", true, false},
-                          Case{"asking", false, true}}) {
+    for (const Case& c : {Case{"recording", When::recording},
+                          Case{"recording, slow to stop", When::recordingSlowStop},
+                          Case{"stopping", When::stopping}, Case{"asking", When::asking}}) {
         SCOPED_TRACE(c.label);
         test::FakeRecorderInstall install;
         auto& script = *install.script;
         draft = std::make_unique<EditorDraft>(std::nullopt);
         QPointer<EditorAttachmentCard> card = makeCard();
-        script.holdPermission = c.holdPermission;
+        script.holdPermission = c.when == When::asking;
         press(card, "editor-recording");
-        if (!c.holdPermission) {
+        if (c.when != When::asking) {
             ASSERT_TRUE(test::waitUntil([&] { return draft->isRecording(); }));
             ASSERT_EQ(filesIn("audio").size(), 1);
         }
-        if (c.holdStop) {
-            script.holdStop = true;
+        script.holdStop = c.when == When::stopping || c.when == When::recordingSlowStop;
+        if (c.when == When::stopping) {
             press(card, "editor-recording");
             ASSERT_TRUE(test::waitUntil([&] { return script.stopCalls == 1; }));
         }
         delete card.data();
+        QTest::qWait(5);
         Q_EMIT script.gate.opened();
         ASSERT_TRUE(test::waitUntil([&] { return script.releaseCalls >= 1; }));
         EXPECT_TRUE(filesIn("audio").isEmpty());
-        EXPECT_EQ(script.stopCalls, c.holdPermission ? 0 : 1);
+        EXPECT_EQ(script.stopCalls, c.when == When::asking ? 0 : 1);
         EXPECT_FALSE(script.recording);
         EXPECT_TRUE(draft->media().isEmpty());
     }
