@@ -300,6 +300,29 @@ void AppRouter::pop(std::any result) {
     complete(top, std::move(result));
 }
 
+void AppRouter::setPopGuard(QWidget* page, PopGuard guard) {
+    std::erase_if(m_popGuards, [page](const auto& g) { return !g.first || g.first == page; });
+    if (page && guard) m_popGuards.emplace_back(page, std::move(guard));
+}
+
+QCoro::Task<bool> AppRouter::maybePop(std::any result) {
+    if (!canPop()) co_return false;
+    QPointer<AppRouter> self(this);
+    QPointer<QWidget> top = currentPage();
+    PopGuard guard;
+    for (const auto& [page, each] : m_popGuards) {
+        if (page && page == top) guard = each;
+    }
+    if (guard) {
+        auto ask = guard();
+        const bool allowed = co_await std::move(ask);
+        // The stack may have moved on while the question was open.
+        if (!allowed || !self || !top || self->currentPage() != top) co_return false;
+    }
+    self->pop(std::move(result));
+    co_return true;
+}
+
 }  // namespace velmora
 
 #include "app_router.moc"

@@ -86,8 +86,17 @@ public:
     // Resolves with the value given to pop(), or an empty value when the page
     // goes away otherwise.
     QCoro::Task<std::any> push(QString location, std::any extra = {});
+    // Takes the top page away without asking: for callers that have decided.
     void pop(std::any result = {});
     bool canPop() const { return m_stack.size() > 1; }
+
+    // A page holding work that a close would lose answers here whether it may
+    // be closed; the question goes with the page.
+    using PopGuard = std::function<QCoro::Task<bool>()>;
+    void setPopGuard(QWidget* page, PopGuard guard);
+    // Pops the top page with the result once its guard, if any, allows it and
+    // the page is still on top; true when it was popped.
+    QCoro::Task<bool> maybePop(std::any result = {});
 
 Q_SIGNALS:
     void locationChanged(const QString& location);
@@ -110,6 +119,7 @@ private:
     std::vector<RouteDefinition> m_routes;
     PageBuilder m_errorPage;
     std::vector<Entry> m_stack;
+    std::vector<std::pair<QPointer<QWidget>, PopGuard>> m_popGuards;
     QPointer<class RouterView> m_view;
 };
 

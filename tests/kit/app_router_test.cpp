@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QGraphicsEffect>
 #include <QSignalSpy>
 #include <QVariantAnimation>
+
+#include <qcoro/qcorosignal.h>
 
 using namespace velmora;
 
@@ -126,4 +129,55 @@ TEST(AppRouter, PagesNeverPlacedInAViewGoWithTheRouter) {
     // They would otherwise stay on as windows of their own, holding on to what the router handed
     // them.
     ASSERT_TRUE(test::waitUntil([&] { return !bottom && !top; }));
+}
+
+TEST(AppRouter, AGuardedPageIsPoppedOnlyWhenItsGuardAllows) {
+    struct Case {
+        const char* name;
+        bool allow;
+        bool replacedMeanwhile;  // the stack moved on while the question was open
+        bool popped;
+    };
+    for (const Case& c : std::vector<Case>{{"stays", false, false, false},
+                                           {"leaves", true, false, true},
+                                           {"moved on", true, true, false}}) {
+        AppRouter router(nullptr, plainRoutes());
+        router.go(QStringLiteral("/list"));
+        std::optional<std::any> pushed;
+        auto open = [&]() -> QCoro::Task<void> {
+            pushed = co_await router.push(QStringLiteral("/preview"));
+        };
+        auto opening = open();
+        QWidget* page = router.currentPage();
+        QAction answerer;  // its trigger releases the guard's answer
+        int asked = 0;
+        router.setPopGuard(page, [&]() -> QCoro::Task<bool> {
+            ++asked;
+            co_await qCoro(&answerer, &QAction::triggered);
+            co_return c.allow;
+        });
+        std::optional<bool> answer;
+        auto close = [&]() -> QCoro::Task<void> {
+            answer = co_await router.maybePop(QStringLiteral("done"));
+        };
+        auto closing = close();
+        EXPECT_EQ(asked, 1) << c.name;
+        EXPECT_EQ(router.depth(), 2) << c.name;
+        if (c.replacedMeanwhile) router.go(QStringLiteral("/"));
+        answerer.trigger();
+        ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); })) << c.name;
+        EXPECT_EQ(*answer, c.popped) << c.name;
+        EXPECT_EQ(router.currentLocation(),
+                  c.replacedMeanwhile ? "/" : (c.popped ? "/list" : "/preview"))
+            << c.name;
+        if (c.popped) {
+            ASSERT_TRUE(test::waitUntil([&] { return pushed.has_value(); }));
+            EXPECT_EQ(std::any_cast<QString>(*pushed), QStringLiteral("done"));
+        }
+    }
+    // A page without a guard goes at once; plain pop never asks.
+    AppRouter router(nullptr, plainRoutes());
+    router.go(QStringLiteral("/list/item"));
+    EXPECT_TRUE(test::await(router.maybePop()));
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/list"));
 }
