@@ -1,9 +1,12 @@
 #include "program/main_window.h"
 
+#include "core/container/guarded_task.h"
 #include "core/platform/method_channel.h"
+#include "kit/leave_guards.h"
 #include "program/capture_permission_service.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,6 +37,37 @@ MainWindow::MainWindow(std::shared_ptr<CapturePermissionService> permissions, QW
 MainWindow::~MainWindow() {
     MethodChannelRegistry::removeHandler(QString::fromLatin1(windowIdentityChannel));
     MethodChannelRegistry::removeHandler(QString::fromLatin1(cameraPermissionsChannel));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_closeAllowed || LeaveGuards::isEmpty()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    // One question at a time; further requests wait for its answer.
+    if (m_askingToClose) return;
+    m_askingToClose = true;
+    launchGuarded(this, closeWhenAllowed());
+}
+
+QCoro::Task<void> MainWindow::closeWhenAllowed() {
+    QPointer<MainWindow> self(this);
+    bool allowed = false;
+    try {
+        auto ask = LeaveGuards::askAll();
+        allowed = co_await std::move(ask);
+    } catch (...) {
+        // A question that failed is no permission to drop the work.
+        allowed = false;
+    }
+    if (!self) co_return;
+    m_askingToClose = false;
+    if (!allowed) co_return;
+    m_closeAllowed = true;
+    close();
+    // Shown again later, the window asks again.
+    if (self) m_closeAllowed = false;
 }
 
 void MainWindow::configureWindowIdentityChannel() {

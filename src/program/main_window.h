@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QMainWindow>
 
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 
 namespace velmora::host {
@@ -33,12 +35,21 @@ public:
     // The picture with its corners cut at the icon radius ratio.
     static QImage roundedApplicationIcon(const QImage& source);
 
+protected:
+    // Screens with unsaved work are asked first (see LeaveGuards); the close
+    // is held back while they answer and made again on a yes. A quit request
+    // of the application arrives here too.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    QCoro::Task<void> closeWhenAllowed();
     void configureWindowIdentityChannel();
     void configureCameraPermissionsChannel();
 
     std::shared_ptr<CapturePermissionService> m_permissions;
     QIcon m_defaultApplicationIcon;
+    bool m_askingToClose = false;
+    bool m_closeAllowed = false;
 };
 
 }  // namespace velmora::host

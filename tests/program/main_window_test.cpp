@@ -1,12 +1,15 @@
 #include "core/platform/method_channel.h"
 #include "program/capture_permission_service.h"
 #include "program/main_window.h"
+#include "kit/leave_guards.h"
 
 #include <gtest/gtest.h>
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 #include "test_support.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -173,4 +176,43 @@ TEST_F(HostWindowTest, PermissionRequestsCheckCameraUnlessMicrophone) {
          QVariantMap{{QStringLiteral("type"), QStringLiteral("anything")}});
     EXPECT_EQ(permissions->opened,
               (QStringList{QStringLiteral("Privacy_Microphone"), QStringLiteral("Privacy_Camera")}));
+}
+
+TEST_F(HostWindowTest, ClosingAsksTheLeaveGuardsAndClosesOnlyOnYes) {
+    // Stands in for a screen with unsaved work; it answers once released.
+    QObject screen;
+    QAction answerer;
+    bool allow = false;
+    int asked = 0;
+    LeaveGuards::add(&screen, [&]() -> QCoro::Task<bool> {
+        ++asked;
+        co_await qCoro(&answerer, &QAction::triggered);
+        co_return allow;
+    });
+    window.show();
+    ASSERT_TRUE(window.isVisible());
+
+    // The close waits for the answer; a second request meanwhile asks nothing more.
+    EXPECT_FALSE(window.close());
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(asked, 1);
+    answerer.trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+
+    // A quit request of the application goes through the same question.
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quit);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(window.isVisible());
+    allow = true;
+    answerer.trigger();
+    ASSERT_TRUE(test::waitUntil([&] { return !window.isVisible(); }));
+
+    // Once the screen is gone the window closes at once.
+    LeaveGuards::remove(&screen);
+    window.show();
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(asked, 2);
 }
