@@ -516,6 +516,39 @@ void paintGlyph(QPainter& painter, AppGlyph glyph, const QRectF& box, const QCol
         fill(square);
         break;
     }
+    case AppGlyph::heart: {
+        QPainterPath heart;
+        heart.moveTo(12, 20);
+        heart.cubicTo(4.5, 14.5, 2.5, 11.5, 2.8, 8.2);
+        heart.cubicTo(3.2, 4.6, 7.8, 3.2, 12, 7.2);
+        heart.cubicTo(16.2, 3.2, 20.8, 4.6, 21.2, 8.2);
+        heart.cubicTo(21.5, 11.5, 19.5, 14.5, 12, 20);
+        heart.closeSubpath();
+        painter.drawPath(heart);
+        break;
+    }
+    case AppGlyph::tag: {
+        QPainterPath label;
+        label.moveTo(3.5, 4.5);
+        label.lineTo(11.5, 3.5);
+        label.lineTo(20.5, 12.5);
+        label.lineTo(12.5, 20.5);
+        label.lineTo(3.5, 11.5);
+        label.closeSubpath();
+        painter.drawPath(label);
+        painter.drawEllipse(QPointF(8, 8), 1.5, 1.5);
+        break;
+    }
+    case AppGlyph::download:
+        painter.drawLine(QPointF(12, 3.5), QPointF(12, 15));
+        painter.drawPolyline(QPolygonF({{7, 10.5}, {12, 15.5}, {17, 10.5}}));
+        painter.drawPolyline(QPolygonF({{4, 15.5}, {4, 20}, {20, 20}, {20, 15.5}}));
+        break;
+    case AppGlyph::photos:
+        painter.drawRoundedRect(QRectF(3.5, 4.5, 17, 15), 2.5, 2.5);
+        painter.drawEllipse(QPointF(9, 9.5), 1.7, 1.7);
+        painter.drawPolyline(QPolygonF({{4, 17.5}, {9.5, 12.5}, {13, 15.5}, {16, 13}, {20, 16.5}}));
+        break;
     }
     painter.restore();
 }

@@ -58,6 +58,11 @@ enum class AppGlyph {
     camera,
     videocam,
     stop,
+    // The editor's header chips and actions.
+    heart,
+    tag,
+    download,
+    photos,
 };
 
 // Draws the glyph centred in box, as large as the box's shorter side, in the

@@ -27,6 +27,18 @@ QFont Pill::labelFont() const {
     return f;
 }
 
+QFont Pill::leadingFont() const {
+    QFont f = labelFont();
+    if (m_leadingSize > 0) f.setPixelSize(m_leadingSize);
+    return f;
+}
+
+void Pill::setLeadingPixelSize(int size) {
+    m_leadingSize = size;
+    updateGeometry();
+    update();
+}
+
 void Pill::setLabel(const QString& label) {
     setText(label);
     updateGeometry();
@@ -68,7 +80,9 @@ QSize Pill::sizeHint() const {
     int w = qMax(fm.horizontalAdvance(text()), fm.boundingRect(text()).width()) + 2;
     int h = fm.height();
     if (!m_leading.isEmpty()) {
-        w += fm.horizontalAdvance(m_leading) + kGap;
+        const QFontMetrics lm(leadingFont());
+        w += lm.horizontalAdvance(m_leading) + kGap;
+        h = qMax(h, lm.height());
     } else if (m_glyph != AppGlyph::none) {
         w += kIconSize + kGap;
         h = qMax(h, kIconSize);
@@ -104,8 +118,10 @@ void Pill::paintEvent(QPaintEvent*) {
     p.setFont(font);
     p.setPen(foreground);
     if (!m_leading.isEmpty()) {
-        const int lw = fm.horizontalAdvance(m_leading);
+        const int lw = QFontMetrics(leadingFont()).horizontalAdvance(m_leading);
+        p.setFont(leadingFont());
         p.drawText(QRect(x, inner.top(), lw, inner.height()), Qt::AlignVCenter, m_leading);
+        p.setFont(font);
         x += lw + kGap;
     } else if (m_glyph != AppGlyph::none) {
         paintGlyph(p, m_glyph, QRectF(x, inner.center().y() - kIconSize / 2.0 + 0.5, kIconSize, kIconSize),

@@ -20,6 +20,10 @@ public:
     // Content before the label (for example an emoji); shown instead of the icon.
     void setLeading(const QString& leading);
     QString leading() const { return m_leading; }
+    // The leading content's own pixel size (an emoji larger than the label);
+    // 0 draws it in the label's font.
+    void setLeadingPixelSize(int size);
+    int leadingPixelSize() const { return m_leadingSize; }
     // With no action the pill is a plain label.
     void setOnPressed(std::function<void()> action);
     void setSelected(bool selected);
@@ -34,9 +38,11 @@ protected:
 
 private:
     QFont labelFont() const;
+    QFont leadingFont() const;
     std::function<void()> m_onPressed;
     AppGlyph m_glyph = AppGlyph::none;
     QString m_leading;
+    int m_leadingSize = 0;
     bool m_selected = false;
     QMargins m_padding{12, 8, 12, 8};
 };

@@ -52,6 +52,10 @@ constexpr AppGlyph kEveryGlyph[] = {
     AppGlyph::camera,
     AppGlyph::videocam,
     AppGlyph::stop,
+    AppGlyph::heart,
+    AppGlyph::tag,
+    AppGlyph::download,
+    AppGlyph::photos,
 };
 
 struct Painted {
