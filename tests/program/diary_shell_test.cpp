@@ -74,7 +74,7 @@ TEST(DiaryShell, TheGuardHoldsNavigationUntilItAnswers) {
     router.go(QStringLiteral("/editor"));
     view->resize(1000, 700);
     view->show();
-    auto* shell = qobject_cast<DiaryShell*>(router.currentPage());
+    auto* shell = router.currentPage()->findChild<DiaryShell*>();
     ASSERT_NE(shell, nullptr);
     QAction answerer;  // its trigger releases the guard's answer
     QStringList asked;
