@@ -141,7 +141,7 @@ EditorAiSection::EditorAiSection(EditorDraft* draft, const PageContext& context,
     outer->setContentsMargins(0, 0, 0, 0);
     auto* frame = new EditorCardFrame(this);
     outer->addWidget(frame);
-    auto* column = new QVBoxLayout(frame);
+    QVBoxLayout* column = frame->column();
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(12);
 
@@ -339,7 +339,7 @@ void EditorAiSection::rebuildBody() {
         tagContent = text(s.aiNoTagsSuggested());
         tagContent->setObjectName(QStringLiteral("editor-ai-no-tags"));
     } else {
-        auto* row = new EditorWrapRow(nullptr, 8);
+        auto* row = new WrapRow(nullptr, 8);
         row->setObjectName(QStringLiteral("editor-ai-suggested-tags"));
         for (const QString& tag : tags) {
             auto* pill = new Pill(tag, row);

@@ -19,7 +19,7 @@ namespace velmora {
 class ActionButton;
 class ContextTooltip;
 class EditorDraft;
-class EditorWrapRow;
+class WrapRow;
 class Pill;
 
 // The AI analysis of the draft: header with the last analysis time, the

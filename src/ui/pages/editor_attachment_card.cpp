@@ -86,11 +86,11 @@ EditorAttachmentCard::EditorAttachmentCard(EditorDraft* draft, const PageContext
     outer->setContentsMargins(0, 0, 0, 0);
     auto* frame = new EditorCardFrame(this);
     outer->addWidget(frame);
-    auto* column = new QVBoxLayout(frame);
+    QVBoxLayout* column = frame->column();
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(14);
 
-    auto* buttons = new EditorWrapRow(frame, 10);
+    auto* buttons = new WrapRow(frame, 10);
     buttons->setObjectName(QStringLiteral("editor-attachment-buttons"));
     m_importButton =
         attachmentButton(AppGlyph::photo, QStringLiteral("editor-import-image"), buttons);

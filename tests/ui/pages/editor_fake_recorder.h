@@ -35,9 +35,9 @@ struct FakeRecorderScript {
 // Like a real recorder it creates its file on start (empty until the stop
 // writes it out); a failure leaves that empty file behind on purpose, so the
 // tests see that the editor cleans up after a recorder that does not.
-class FakeAudioRecorder : public AudioRecorder {
+class ScriptedEditorRecorder : public AudioRecorder {
 public:
-    explicit FakeAudioRecorder(std::shared_ptr<FakeRecorderScript> script)
+    explicit ScriptedEditorRecorder(std::shared_ptr<FakeRecorderScript> script)
         : m_script(std::move(script)) {}
 
     QCoro::Task<bool> hasPermission() override {
@@ -84,7 +84,7 @@ class FakeRecorderInstall {
 public:
     FakeRecorderInstall() : script(std::make_shared<FakeRecorderScript>()) {
         auto shared = script;
-        setAudioRecorderFactory([shared] { return std::make_unique<FakeAudioRecorder>(shared); });
+        setAudioRecorderFactory([shared] { return std::make_unique<ScriptedEditorRecorder>(shared); });
     }
     ~FakeRecorderInstall() { setAudioRecorderFactory({}); }
     std::shared_ptr<FakeRecorderScript> script;
