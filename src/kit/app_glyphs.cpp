@@ -314,6 +314,16 @@ void paintGlyph(QPainter& painter, AppGlyph glyph, const QRectF& box, const QCol
         painter.drawLine(QPointF(5, 12.5), QPointF(10, 17.5));
         painter.drawLine(QPointF(10, 17.5), QPointF(19, 7));
         break;
+    case AppGlyph::restore: {
+        // Most of a circle, the head at its upper left end pointing down.
+        QPainterPath arc;
+        arc.moveTo(4.48, 9.26);
+        arc.arcTo(QRectF(4, 4, 16, 16), 160, -290);
+        painter.drawPath(arc);
+        painter.drawLine(QPointF(4.48, 9.26), QPointF(7.9, 7.25));
+        painter.drawLine(QPointF(4.48, 9.26), QPointF(3.1, 5.5));
+        break;
+    }
     case AppGlyph::brokenImage: {
         // A frame with a gap on the right, cracked across.
         QPainterPath frame;

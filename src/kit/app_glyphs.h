@@ -37,6 +37,8 @@ enum class AppGlyph {
     grid,
     chevronRight,
     check,
+    // An arrow turning back: restore, undo.
+    restore,
     // Media tiles and players.
     brokenImage,
     videocamOff,
