@@ -93,14 +93,6 @@ QWidget* createSettingsPage(const PageContext& context) {
     return buildPlaceholderShellPage(context, [] { return AppStrings::current().settingsTitle(); });
 }
 
-QWidget* createTrashPage(const PageContext& context) {
-    return buildPlaceholderShellPage(context, [] { return AppStrings::current().trashNav(); });
-}
-
-QWidget* createTrashPreviewPage(const PageContext& context) {
-    return buildPlaceholderShellPage(context, [] { return AppStrings::current().previewEntry(); });
-}
-
 QWidget* createMigrationPage(const PageContext& context) {
     return buildPlaceholderShellPage(context, [] { return AppStrings::current().migrationTitle(); });
 }

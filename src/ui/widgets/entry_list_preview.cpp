@@ -261,8 +261,9 @@ void EntryListPreview::setTrailing(QWidget* trailing) {
 
 void EntryListPreview::setFooter(const QList<QWidget*>& footer) {
     invalidateLayout();
+    // Items given again stay: a recycled card refills the same ones.
     for (auto& w : m_footer) {
-        if (w) w->deleteLater();
+        if (w && !footer.contains(w.data())) w->deleteLater();
     }
     m_footer.clear();
     for (QWidget* w : footer) {

@@ -110,7 +110,8 @@ public:
     static constexpr int padding = 18;
 
     explicit DiaryCard(QWidget* parent = nullptr);
-    void setEntry(const DiaryEntry& entry);
+    // Virtual: the trash list's card fills the same frame its own way.
+    virtual void setEntry(const DiaryEntry& entry);
     const DiaryEntry& entry() const { return m_preview->entry(); }
     void setShowVisualMedia(bool show) { m_preview->setShowVisualMedia(show); }
     void setEditAction(std::function<void()> action) { m_edit = std::move(action); }

@@ -226,7 +226,7 @@ int VirtualEntryList::contentHeight() const {
 
 DiaryCard* VirtualEntryList::takeCard() {
     if (!m_pool.isEmpty()) return m_pool.takeLast();
-    auto* card = new DiaryCard(viewport());
+    DiaryCard* card = m_cardFactory ? m_cardFactory(viewport()) : new DiaryCard(viewport());
     ++m_createdCards;
     return card;
 }

@@ -37,6 +37,10 @@ public:
     void setOpenAction(std::function<void(const DiaryEntry&)> action) {
         m_open = std::move(action);
     }
+    // Makes the row cards (a DiaryCard unless set); set before the first entries.
+    void setCardFactory(std::function<DiaryCard*(QWidget* parent)> factory) {
+        m_cardFactory = std::move(factory);
+    }
 
     // The cards now on screen, top to bottom.
     QList<DiaryCard*> visibleCards() const;
@@ -86,6 +90,7 @@ private:
     int m_createdCards = 0;
     mutable int m_estimatedRows = 0;
     std::function<void(const DiaryEntry&)> m_open;
+    std::function<DiaryCard*(QWidget* parent)> m_cardFactory;
 };
 
 }  // namespace velmora
