@@ -126,10 +126,15 @@ bool TrashEntryCard::isSelected() const {
     return m_actions.isSelected && m_actions.isSelected(entry().id);
 }
 
+int TrashEntryCard::columnWidth() const {
+    return std::max({buttonColumnWidth, m_previewButton->sizeHint().width(),
+                     m_restoreButton->sizeHint().width()});
+}
+
 int TrashEntryCard::previewWidth(int inner) const {
     const int mark = m_mark->sizeHint().width() + kMarkGap;
     if (inner < stackedBelow) return std::max(1, inner - mark);
-    return std::max(1, inner - mark - kButtonsGap - buttonColumnWidth);
+    return std::max(1, inner - mark - kButtonsGap - columnWidth());
 }
 
 int TrashEntryCard::heightForWidth(int width) const {
@@ -156,9 +161,10 @@ void TrashEntryCard::resizeEvent(QResizeEvent*) {
         m_previewButton->setGeometry(left, top, half, kButtonHeight);
         m_restoreButton->setGeometry(left + half + kButtonSpacing, top, half, kButtonHeight);
     } else {
-        const int x = width() - padding - buttonColumnWidth;
-        m_previewButton->setGeometry(x, padding, buttonColumnWidth, kButtonHeight);
-        m_restoreButton->setGeometry(x, padding + kButtonHeight + kButtonSpacing, buttonColumnWidth,
+        const int column = columnWidth();
+        const int x = width() - padding - column;
+        m_previewButton->setGeometry(x, padding, column, kButtonHeight);
+        m_restoreButton->setGeometry(x, padding + kButtonHeight + kButtonSpacing, column,
                                      kButtonHeight);
     }
 }

@@ -43,6 +43,7 @@ public:
         std::function<void(const DiaryEntry& entry)> preview;
         std::function<void(const DiaryEntry& entry)> restore;
     };
+    // At least this wide, wider when a label would not fit.
     static constexpr int buttonColumnWidth = 136;
     // Narrower cards put the two buttons in a row under the summary.
     static constexpr int stackedBelow = 560;
@@ -64,6 +65,7 @@ protected:
 private:
     void rebuildFooter();
     int previewWidth(int inner) const;
+    int columnWidth() const;
 
     Actions m_actions;
     TrashSelectionMark* m_mark;
