@@ -12,6 +12,7 @@
 #include "kit/app_snack_bar.h"
 #include "kit/confirmation_dialog.h"
 #include "kit/pill.h"
+#include "kit/theme_hub.h"
 #include "ui/pages/trash_entry_card.h"
 #include "ui/pages/trash_selection.h"
 #include "ui/pages/trash_toolbar.h"
@@ -494,4 +495,26 @@ TEST_F(TrashPageTest, FiveThousandTrashedEntriesMakeOnlyAScreenfulOfCards) {
     EXPECT_EQ(page->toolbar()->countPill()->text(), QStringLiteral("5000 selected"));
     list->scrollToY(0);
     EXPECT_TRUE(card(QStringLiteral("t0"))->isSelected());
+}
+
+TEST_F(TrashPageTest, TheEmptyTrashTextFollowsTheLanguageAndTheTheme) {
+    page = std::make_unique<TrashPage>(PageContext{&container, nullptr, {}});
+    page->resize(900, 700);
+    page->show();
+    QLabel* message = page->message();
+    ASSERT_TRUE(waitUntil([&] { return message->isVisible(); }));
+    EXPECT_EQ(message->text(), QStringLiteral("Trash is empty."));
+    EXPECT_FALSE(page->list()->isVisible());
+
+    const DiaryThemePreset before = ThemeHub::current().preset;
+    ThemeHub::instance().publish(buildDiaryTheme(DiaryThemePreset::night));
+    EXPECT_EQ(message->palette().color(QPalette::WindowText), ThemeHub::current().mutedText());
+    ThemeHub::instance().publish(buildDiaryTheme(before));
+
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(page.get(), &change);
+    EXPECT_EQ(message->text(), QStringLiteral("垃圾桶里还没有日记。"));
+    EXPECT_EQ(page->toolbar()->clearButton()->text(), QStringLiteral("永久清空"));
+    QLocale::setDefault(QLocale(QLocale::English));
 }
