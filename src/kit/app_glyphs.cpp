@@ -1,5 +1,7 @@
 #include "kit/app_glyphs.h"
 
+#include "kit/preference_glyphs.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -559,6 +561,7 @@ void paintGlyph(QPainter& painter, AppGlyph glyph, const QRectF& box, const QCol
         painter.drawEllipse(QPointF(9, 9.5), 1.7, 1.7);
         painter.drawPolyline(QPolygonF({{4, 17.5}, {9.5, 12.5}, {13, 15.5}, {16, 13}, {20, 16.5}}));
         break;
+    default: paintPreferenceGlyph(painter, glyph, color); break;
     }
     painter.restore();
 }

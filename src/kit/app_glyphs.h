@@ -65,6 +65,28 @@ enum class AppGlyph {
     tag,
     download,
     photos,
+    // Settings sections, pills and rows.
+    palette,
+    globe,
+    list,
+    lock,
+    badge,
+    smiley,
+    importExport,
+    chevronDown,
+    chevronUp,
+    restart,
+    openInNew,
+    pencil,
+    sun,
+    heartOutline,
+    sparkles,
+    toy,
+    basketball,
+    moon,
+    memoryChip,
+    rocket,
+    imageSearch,
 };
 
 // Draws the glyph centred in box, as large as the box's shorter side, in the

@@ -89,10 +89,6 @@ QWidget* buildPlaceholderDetailPage(const PageContext& context, PlaceholderCard:
 
 QWidget* createTimelinePage(const PageContext& context) { return createHomePage(context); }
 
-QWidget* createSettingsPage(const PageContext& context) {
-    return buildPlaceholderShellPage(context, [] { return AppStrings::current().settingsTitle(); });
-}
-
 QWidget* createMigrationPage(const PageContext& context) {
     return buildPlaceholderShellPage(context, [] { return AppStrings::current().migrationTitle(); });
 }
