@@ -63,6 +63,7 @@ SettingsDialogFrame::SettingsDialogFrame(QWidget* host) : QWidget(host) {
     column->addLayout(actions);
 
     host->installEventFilter(this);
+    m_card->installEventFilter(this);
     setGeometry(host->rect());
     setFocusPolicy(Qt::StrongFocus);
     show();
@@ -91,7 +92,7 @@ void SettingsDialogFrame::setActionLabels(const QString& cancel, const QString& 
 void SettingsDialogFrame::setError(const QString& error) {
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
-    resizeEvent(nullptr);
+    placeCard();
 }
 
 QString SettingsDialogFrame::error() const {
@@ -120,15 +121,30 @@ void SettingsDialogFrame::paintEvent(QPaintEvent*) {
 
 void SettingsDialogFrame::resizeEvent(QResizeEvent* event) {
     if (event) QWidget::resizeEvent(event);
+    placeCard();
+}
+
+void SettingsDialogFrame::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The fields take their style sheet when first shown, which changes their height.
+    ensurePolished();
+    for (QWidget* child : m_card->findChildren<QWidget*>()) child->ensurePolished();
+    placeCard();
+}
+
+void SettingsDialogFrame::placeCard() {
     const int w = qMax(0, qMin(420, width() - 32));
-    const int h = m_card->layout()->hasHeightForWidth() ? m_card->layout()->totalHeightForWidth(w)
-                                                        : m_card->sizeHint().height();
+    QLayout* layout = m_card->layout();
+    int h = qMax(layout->totalSizeHint().height(), layout->totalMinimumSize().height());
+    if (layout->hasHeightForWidth()) h = qMax(h, layout->totalHeightForWidth(w));
     m_card->setGeometry((width() - w) / 2, qMax(0, (height() - h) / 2), w, h);
 }
 
 bool SettingsDialogFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
+    // Fields grow once their style applies; the card follows.
+    if (watched == m_card && event->type() == QEvent::LayoutRequest) placeCard();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -25,6 +25,7 @@
 #include "ui/widgets/widget_strings.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -68,26 +69,21 @@ public:
              QWidget* parent)
         : QWidget(parent) {
         setObjectName(QStringLiteral("settings-mood-") + mood.id);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 12, 10, 12);
-        row->setSpacing(10);
+        auto* grid = new QGridLayout(this);
+        grid->setContentsMargins(14, 12, 8, 12);
+        grid->setHorizontalSpacing(10);
+        grid->setVerticalSpacing(8);
         auto* emoji = new QLabel(mood.emoji, this);
         emoji->setTextFormat(Qt::PlainText);
         QFont font = emoji->font();
         font.setPixelSize(24);
         emoji->setFont(font);
-        row->addWidget(emoji, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(6);
+        grid->addWidget(emoji, 0, 0, Qt::AlignVCenter);
         auto* name = new SettingsLabel(SettingsTextRole::label, this);
         name->setObjectName(QStringLiteral("settings-mood-label"));
         name->setText(s.moodLabel(mood));
         name->setMaxLines(2);
-        texts->addWidget(name);
-        auto* chip = new StatusChip(this);
-        chip->setText(mood.isDefault ? s.defaultMoodBadge() : s.customMoodBadge());
-        texts->addWidget(chip, 0, Qt::AlignLeft);
-        row->addLayout(texts, 1);
+        grid->addWidget(name, 0, 1, Qt::AlignVCenter);
         auto* button = new ActionButton(QString(), this);
         button->setObjectName(QStringLiteral("settings-mood-edit-") + mood.id);
         button->setVariant(ActionButtonVariant::plain);
@@ -96,7 +92,11 @@ public:
         button->setPadding(QMargins(8, 8, 8, 8));
         button->setToolTip(s.editMood());
         button->setOnPressed(std::move(edit));
-        row->addWidget(button, 0, Qt::AlignTop);
+        grid->addWidget(button, 0, 2, Qt::AlignTop);
+        auto* chip = new StatusChip(this);
+        chip->setText(mood.isDefault ? s.defaultMoodBadge() : s.customMoodBadge());
+        grid->addWidget(chip, 1, 0, 1, 3, Qt::AlignLeft);
+        grid->setColumnStretch(1, 1);
         repaintOnThemeChange(this);
     }
     bool hasHeightForWidth() const override { return true; }

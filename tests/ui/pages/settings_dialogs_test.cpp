@@ -12,10 +12,12 @@
 #include "settings_folder_fixture.h"
 #include "test_support.h"
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include "kit/action_button.h"
 
 #include <gtest/gtest.h>
 
