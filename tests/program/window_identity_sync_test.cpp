@@ -2,8 +2,8 @@
 
 #include "core/container/app_container.h"
 #include "core/identity/macos_build_identity_service.h"
-#include "kit/theme_hub.h"
 #include "core/platform/method_channel.h"
+#include "kit/theme_hub.h"
 
 #include "test_support.h"
 
@@ -21,11 +21,14 @@ TEST(WindowIdentitySync, SendsOnlyWhatChangedAndRetriesAfterAFailure) {
     ThemeHub::instance().publish(buildDiaryTheme(DiaryThemePreset::daylight));
     QList<QVariantMap> calls;
     bool failing = true;
-    MethodChannelRegistry::setHandler(channel, [&](const MethodCall& call, const MethodResult& result) {
-        calls << call.arguments.toMap();
-        if (failing) result.error(QStringLiteral("busy"), QStringLiteral("not now"));
-        else result.success();
-    });
+    MethodChannelRegistry::setHandler(
+        channel, [&](const MethodCall& call, const MethodResult& result) {
+            calls << call.arguments.toMap();
+            if (failing)
+                result.error(QStringLiteral("busy"), QStringLiteral("not now"));
+            else
+                result.success();
+        });
     AppContainer container;
     WindowIdentitySync sync(container, new QWidget);
     ASSERT_TRUE(test::waitUntil([&] { return calls.size() == 1; }));
@@ -57,9 +60,11 @@ TEST(MacOSBuildIdentity, FindsTheProjectByWalkingUpAndWritesRoundedIconsOfEveryS
     QDir().mkpath(root + QStringLiteral("/build/dev"));
     QFile manifest(root + QStringLiteral("/CMakeLists.txt"));
     ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+    manifest.write("project(velmora VERSION 0.1.0 LANGUAGES CXX)\n");
     manifest.close();
     EXPECT_FALSE(MacOSBuildIdentityService(QStringList{test::homePath()}).canSyncBuildIcon());
-    MacOSBuildIdentityService service(QStringList{test::homePath(), root + QStringLiteral("/build/dev")});
+    MacOSBuildIdentityService service(
+        QStringList{test::homePath(), root + QStringLiteral("/build/dev")});
     ASSERT_EQ(service.findProjectRoot(), root);
 
     QImage picture(256, 256, QImage::Format_RGBA8888);
@@ -70,7 +75,10 @@ TEST(MacOSBuildIdentity, FindsTheProjectByWalkingUpAndWritesRoundedIconsOfEveryS
     selection.iconFilePath = path;
     test::await(service.applyBuildIcon(selection));
     for (int size : MacOSBuildIdentityService::iconSizes) {
-        const QImage written(root + QStringLiteral("/macos/Runner/Assets.xcassets/AppIcon.appiconset/app_icon_%1.png").arg(size));
+        const QImage written(
+            root +
+            QStringLiteral("/macos/Runner/Assets.xcassets/AppIcon.appiconset/app_icon_%1.png")
+                .arg(size));
         ASSERT_EQ(written.size(), QSize(size, size));
         EXPECT_EQ(qAlpha(written.pixel(size / 2, size / 2)), 255);
         EXPECT_EQ(qAlpha(written.pixel(0, 0)), 0);

@@ -28,7 +28,7 @@ public:
     static constexpr const char* projectManifest = "CMakeLists.txt";
     static constexpr std::array<int, 7> iconSizes = {16, 32, 64, 128, 256, 512, 1024};
 
-    // Candidates default to the working directory, then the executable's folder.
+    // Without candidates, the walk starts only from the running executable's folder.
     explicit MacOSBuildIdentityService(std::optional<QStringList> candidates = std::nullopt);
 
     std::optional<QString> findProjectRoot() const;
