@@ -9,6 +9,11 @@ const Provider<AppRouter> appRouterProvider("appRouterProvider", [](ProviderRef&
 });
 
 const Provider<MacOSBuildIdentityService> macosBuildIdentityServiceProvider(
-    "macosBuildIdentityServiceProvider", [](ProviderRef&) { return std::make_shared<MacOSBuildIdentityService>(); });
+    "macosBuildIdentityServiceProvider",
+    [](ProviderRef&) { return std::make_shared<MacOSBuildIdentityService>(); });
+
+const Provider<LinuxBuildIdentityService> linuxBuildIdentityServiceProvider(
+    "linuxBuildIdentityServiceProvider",
+    [](ProviderRef&) { return std::make_shared<LinuxBuildIdentityService>(); });
 
 }  // namespace velmora

@@ -1,13 +1,13 @@
 #include "program/window_identity_sync.h"
 
 #include "core/container/app_container.h"
-#include "program/app_shell_providers.h"
-#include "core/localization/app_strings.h"
-#include "kit/theme_hub.h"
 #include "core/container/guarded_task.h"
-#include "core/platform/method_channel.h"
 #include "core/identity/app_icon_providers.h"
+#include "core/localization/app_strings.h"
+#include "core/platform/method_channel.h"
 #include "core/settings/settings_providers.h"
+#include "kit/theme_hub.h"
+#include "program/app_shell_providers.h"
 
 #include <QTimer>
 #include <QVariantMap>
@@ -44,32 +44,54 @@ QCoro::Task<void> WindowIdentitySync::sync() {
     if (self) co_await syncBuildIcon();
 }
 
-QCoro::Task<void> WindowIdentitySync::syncBuildIcon() {
-    QPointer<WindowIdentitySync> self(this);
-    const AppIconSelection icon = resolveAppIconSelection(m_container.read(appIconControllerProvider)->state());
-    if (icon.iconFilePath.trimmed().isEmpty()) co_return;
+namespace {
+
+// Writes the icon into one build's resources once per start and after each
+// change; failures are not shown to anyone and the next change tries again.
+template <class Writer>
+QCoro::Task<void> syncOneBuildIcon(QPointer<WindowIdentitySync> self,
+                                   std::shared_ptr<Writer> writer, AppIconSelection icon,
+                                   std::optional<QString>* lastKey) {
     const QString key = icon.cacheKey();
-    if (m_lastBuildIconKey == key) co_return;
-    auto service = m_container.read(macosBuildIdentityServiceProvider);
-    if (!service->canSyncBuildIcon()) co_return;
+    if (*lastKey == key) co_return;
+    if (!writer->canSyncBuildIcon()) co_return;
     try {
-        co_await service->applyBuildIcon(icon);
+        co_await writer->applyBuildIcon(icon);
     } catch (...) {
-        // Not shown to anyone; the next change tries again.
         co_return;
     }
-    if (self) m_lastBuildIconKey = key;
+    if (self) *lastKey = key;
+}
+
+}  // namespace
+
+QCoro::Task<void> WindowIdentitySync::syncBuildIcon() {
+    QPointer<WindowIdentitySync> self(this);
+    const AppIconSelection icon =
+        resolveAppIconSelection(m_container.read(appIconControllerProvider)->state());
+    if (icon.iconFilePath.trimmed().isEmpty()) co_return;
+    auto macos = m_container.read(macosBuildIdentityServiceProvider);
+    auto linuxWriter = m_container.read(linuxBuildIdentityServiceProvider);
+    QCoro::Task<void> macosWrite = syncOneBuildIcon(self, macos, icon, &m_lastBuildIconKey);
+    co_await std::move(macosWrite);
+    if (!self) co_return;
+    QCoro::Task<void> linuxWrite =
+        syncOneBuildIcon(self, linuxWriter, icon, &m_lastLinuxBuildIconKey);
+    co_await std::move(linuxWrite);
 }
 
 QCoro::Task<void> WindowIdentitySync::syncWindow() {
     QPointer<WindowIdentitySync> self(this);
-    const QString title = resolveAppDisplayName(m_container.read(appDisplayNameControllerProvider)->state(),
-                                                AppStrings::current());
-    const AppIconSelection icon = resolveAppIconSelection(m_container.read(appIconControllerProvider)->state());
+    const QString title = resolveAppDisplayName(
+        m_container.read(appDisplayNameControllerProvider)->state(), AppStrings::current());
+    const AppIconSelection icon =
+        resolveAppIconSelection(m_container.read(appIconControllerProvider)->state());
     const QString iconPath = icon.iconFilePath.trimmed();
-    const std::optional<QString> iconKey = iconPath.isEmpty() ? std::nullopt : std::optional(icon.cacheKey());
+    const std::optional<QString> iconKey =
+        iconPath.isEmpty() ? std::nullopt : std::optional(icon.cacheKey());
     const bool dark = ThemeHub::current().isDark();
-    if (m_lastTitle == title && m_lastIconKeyState && *m_lastIconKeyState == iconKey && m_lastDarkFrame == dark) {
+    if (m_lastTitle == title && m_lastIconKeyState && *m_lastIconKeyState == iconKey &&
+        m_lastDarkFrame == dark) {
         co_return;
     }
     QVariantMap arguments{{QStringLiteral("title"), title},

@@ -28,6 +28,7 @@ public:
     // then brings the build's icon files up to date when there are any.
     QCoro::Task<void> sync();
     std::optional<QString> lastBuildIconKey() const { return m_lastBuildIconKey; }
+    std::optional<QString> lastLinuxBuildIconKey() const { return m_lastLinuxBuildIconKey; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -45,6 +46,7 @@ private:
     std::optional<QString> m_lastIconKey;
     std::optional<bool> m_lastDarkFrame;
     std::optional<QString> m_lastBuildIconKey;
+    std::optional<QString> m_lastLinuxBuildIconKey;
 };
 
 }  // namespace velmora

@@ -1,9 +1,13 @@
 #include "program/window_identity_sync.h"
 
 #include "core/container/app_container.h"
+#include "core/identity/app_icon_controller.h"
+#include "core/identity/app_icon_providers.h"
+#include "core/identity/linux_build_identity_service.h"
 #include "core/identity/macos_build_identity_service.h"
 #include "core/platform/method_channel.h"
 #include "kit/theme_hub.h"
+#include "program/app_shell_providers.h"
 
 #include "test_support.h"
 
@@ -95,4 +99,36 @@ TEST(MacOSBuildIdentity, FindsTheProjectByWalkingUpAndWritesRoundedIconsOfEveryS
     } catch (const BuildIdentityException& e) {
         EXPECT_STREQ(e.what(), "The selected app icon image no longer exists.");
     }
+}
+
+TEST(WindowIdentitySync, WritesTheLinuxBuildIconOncePerStartAndAfterEachIconChange) {
+    const QString root = test::homePath() + QStringLiteral("/linux-tree");
+    QDir().mkpath(root + QStringLiteral("/packaging/linux"));
+    QFile manifest(root + QStringLiteral("/CMakeLists.txt"));
+    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+    manifest.write("project(velmora)\n");
+    manifest.close();
+    const QString icon48 = LinuxBuildIdentityService::iconFilePath(root, 48);
+
+    MethodChannelRegistry::setHandler(
+        QStringLiteral("velmora/window_identity"),
+        [](const MethodCall&, const MethodResult& result) { result.success(); });
+    AppContainer container;
+    container.overrideWith(linuxBuildIdentityServiceProvider,
+                           std::make_shared<LinuxBuildIdentityService>(QStringList{root}));
+    WindowIdentitySync sync(container, new QWidget);
+    ASSERT_TRUE(test::waitUntil([&] { return sync.lastLinuxBuildIconKey().has_value(); }));
+    ASSERT_TRUE(QFile::exists(icon48));
+
+    // The same icon again writes nothing.
+    ASSERT_TRUE(QFile::remove(icon48));
+    test::await(sync.sync());
+    EXPECT_FALSE(QFile::exists(icon48));
+
+    // A new choice, even of the same preset, rewrites the files.
+    const QString before = *sync.lastLinuxBuildIconKey();
+    test::await(container.read(appIconControllerProvider)->setPreset(AppIconPreset::sunrise));
+    ASSERT_TRUE(test::waitUntil([&] { return sync.lastLinuxBuildIconKey() != before; }));
+    EXPECT_TRUE(QFile::exists(icon48));
+    MethodChannelRegistry::removeHandler(QStringLiteral("velmora/window_identity"));
 }
