@@ -1,14 +1,16 @@
 # Fails when a source of a layer includes a header of a layer above it, or when
 # the windowless core includes QtWidgets or QtMultimedia.
 set(widgets "QtWidgets|QtMultimedia|QWidget|QApplication|QLabel|QDialog|QFileDialog|QMediaPlayer|QVideoWidget|QAudioOutput|QBoxLayout|QVBoxLayout|QHBoxLayout|QPushButton|QScrollArea|QLineEdit")
-set(core_forbidden "#include [<\"](kit|ui|program)/" "#include <(${widgets})[/>.]")
+set(core_forbidden "#include [<\"](cli|kit|ui|program)/" "#include <(${widgets})[/>.]")
+# The command line runs without a display: the core alone, no widget layer.
+set(cli_forbidden "#include [<\"](kit|ui|program)/" "#include <(${widgets})[/>.]")
 # The kit knows nothing of the diary: no records, data or controllers.
-set(kit_forbidden "#include [<\"](ui|program)/" "#include [<\"]core/(domain|data|controllers)/"
+set(kit_forbidden "#include [<\"](cli|ui|program)/" "#include [<\"]core/(domain|data|controllers)/"
   "#include <(QtMultimedia|QMediaPlayer|QVideoWidget|QAudioOutput)[/>.]")
-set(ui_forbidden "#include [<\"]program/")
+set(ui_forbidden "#include [<\"](cli|program)/")
 
 set(failures "")
-foreach(layer core kit ui)
+foreach(layer core cli kit ui)
   file(GLOB_RECURSE sources ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
   foreach(source ${sources})
     file(STRINGS ${source} lines REGEX "^#include")

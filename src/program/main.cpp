@@ -1,25 +1,14 @@
-#include "core/platform/platform_services.h"
-#include "kit/file_dialog_picker.h"
-#include "program/diary_app.h"
-#include "program/main_window.h"
-#include "ui/media/qt_audio_recorder.h"
+#include "cli/command_line.h"
+#include "program/app_start.h"
 
-#include <QApplication>
+#include <QStringList>
 
+// A command (list, add, ...) runs windowless and exits; anything else opens
+// the diary's window, or hands over to the one already open.
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("velmora"));
-    QApplication::setOrganizationName(QStringLiteral("velmora"));
-    // Closing the last window ends the program.
-    QApplication::setQuitOnLastWindowClosed(true);
-
-    velmora::PlatformServices::registerDefaults();
-    velmora::PlatformServices::setFilePicker(std::make_shared<velmora::FileDialogPickerService>());
-    velmora::setAudioRecorderFactory([] { return std::make_unique<velmora::QtAudioRecorder>(); });
-
-    auto* window = new velmora::host::MainWindow;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    velmora::mountDiaryApp(window);
-    window->show();
-    return QApplication::exec();
+    QStringList words;
+    for (int i = 1; i < argc; ++i) words << QString::fromLocal8Bit(argv[i]);
+    if (velmora::cli::isCommandLineInvocation(words))
+        return velmora::cli::runCommandLine(argc, argv);
+    return velmora::host::runApp(argc, argv);
 }

@@ -1,0 +1,99 @@
+#include "cli/cli_texts.h"
+
+namespace velmora::cli {
+
+QString CliTexts::help() const {
+    return pick(
+        u"用法：velmora [命令] [选项]\n"
+        u"不带命令时打开日记窗口。\n"
+        u"\n"
+        u"命令：\n"
+        u"  list [--trash] [--json]        列出日记（最新在前；--trash 列出垃圾桶）\n"
+        u"  show <id> [--json]             显示一篇日记\n"
+        u"  add --title T [--content C] [--mood ID] [--tag T]... [--location L] [--image FILE]...\n"
+        u"                                 新建日记，输出其 id\n"
+        u"  export-entry <id> <目录>        导出一篇日记，输出导出的目录\n"
+        u"  trash <id>                     移入垃圾桶\n"
+        u"  restore <id>                   从垃圾桶恢复\n"
+        u"  analyze <id> [--save]          AI 分析日记，输出 JSON；--save 同时保存到日记\n"
+        u"\n"
+        u"选项：\n"
+        u"  --lang zh|en                   输出与导出所用的语言\n"
+        u"  --help                         显示本帮助\n"
+        u"  --version                      显示版本\n"
+        u"\n"
+        u"退出状态：0 成功，1 失败，2 用法错误。",
+        u"Usage: velmora [command] [options]\n"
+        u"Without a command, the diary's window opens.\n"
+        u"\n"
+        u"Commands:\n"
+        u"  list [--trash] [--json]        list entries, newest first (--trash: the trash)\n"
+        u"  show <id> [--json]             show one entry\n"
+        u"  add --title T [--content C] [--mood ID] [--tag T]... [--location L] [--image FILE]...\n"
+        u"                                 write a new entry and print its id\n"
+        u"  export-entry <id> <folder>     export one entry and print the folder made\n"
+        u"  trash <id>                     move an entry to the trash\n"
+        u"  restore <id>                   restore an entry from the trash\n"
+        u"  analyze <id> [--save]          AI analysis as JSON; --save also stores it\n"
+        u"\n"
+        u"Options:\n"
+        u"  --lang zh|en                   language of printed texts and exports\n"
+        u"  --help                         show this help\n"
+        u"  --version                      show the version\n"
+        u"\n"
+        u"Exit status: 0 success, 1 failure, 2 wrong usage.");
+}
+
+QString CliTexts::usageHint() const {
+    return pick(u"用法：velmora [命令] [选项]；运行 velmora --help 查看所有命令。",
+                u"Usage: velmora [command] [options]; run velmora --help for the commands.");
+}
+
+QString CliTexts::unknownCommand(const QString& command) const {
+    return pick(u"未知命令：", u"Unknown command: ") + command;
+}
+
+QString CliTexts::unknownOption(const QString& option) const {
+    return pick(u"未知选项：", u"Unknown option: ") + option;
+}
+
+QString CliTexts::missingValue(const QString& option) const {
+    return pick(u"选项缺少值：", u"Missing value for option: ") + option;
+}
+
+QString CliTexts::wrongArgumentCount(const QString& command) const {
+    return pick(u"参数个数不对：", u"Wrong number of arguments for: ") + command;
+}
+
+QString CliTexts::missingTitle() const {
+    return pick(u"add 需要 --title。", u"add needs --title.");
+}
+
+QString CliTexts::badLanguage(const QString& value) const {
+    return pick(u"--lang 只接受 zh 或 en：", u"--lang takes zh or en: ") + value;
+}
+
+QString CliTexts::unknownMood(const QString& id, const QStringList& known) const {
+    return pick(u"未知心情：", u"Unknown mood: ") + id + pick(u"（可用：", u" (known: ") +
+           known.join(QStringLiteral(", ")) + pick(u"）", u")");
+}
+
+QString CliTexts::noEntry(const QString& id) const {
+    return pick(u"没有这篇日记：", u"No entry with the id ") + id;
+}
+
+QString CliTexts::noActiveEntry(const QString& id) const {
+    return pick(u"日记列表中没有这篇日记：", u"No entry in the diary with the id ") + id;
+}
+
+QString CliTexts::noTrashedEntry(const QString& id) const {
+    return pick(u"垃圾桶中没有这篇日记：", u"No entry in the trash with the id ") + id;
+}
+
+QString CliTexts::dataFolderBusy() const {
+    return pick(u"日记正在被打开的窗口或另一个命令使用，暂时不能修改。请关闭后重试。",
+                u"The diary is open in its window or being changed by another command; "
+                u"close it and try again.");
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,62 @@
+#include "program/app_start.h"
+
+#include "cli/data_folder_lock.h"
+#include "core/platform/platform_services.h"
+#include "kit/file_dialog_picker.h"
+#include "program/diary_app.h"
+#include "program/main_window.h"
+#include "program/single_instance.h"
+#include "ui/media/qt_audio_recorder.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace velmora::host {
+namespace {
+
+void bringToFront(QWidget* window) {
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
+
+int runApp(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velmora"));
+    QApplication::setOrganizationName(QStringLiteral("velmora"));
+    // Matches velmora.desktop, so the launcher and the window group together and
+    // the icon shows under Wayland too.
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
+    // Closing the last window ends the program.
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    PlatformServices::registerDefaults();
+    PlatformServices::setFilePicker(std::make_shared<FileDialogPickerService>());
+    setAudioRecorderFactory([] { return std::make_unique<QtAudioRecorder>(); });
+
+    SingleInstance instance(cli::DataFolderLock::dataFolderPath());
+    switch (instance.claim()) {
+        case SingleInstance::Claim::primary:
+            break;
+        case SingleInstance::Claim::handedOver:
+            return 0;
+        case SingleInstance::Claim::unavailable:
+            std::fputs("velmora: the diary is held by another process that does not answer.\n",
+                       stderr);
+            return 1;
+    }
+
+    auto* window = new MainWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    mountDiaryApp(window);
+    window->show();
+    QObject::connect(&instance, &SingleInstance::activationRequested, window,
+                     [window] { bringToFront(window); });
+    return QApplication::exec();
+}
+
+}  // namespace velmora::host

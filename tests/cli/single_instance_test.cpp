@@ -1,0 +1,78 @@
+#include "program_runner.h"
+
+#include "cli/data_folder_lock.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace velmora;
+using test::runProgram;
+
+namespace {
+
+QString lockPath() {
+    return cli::DataFolderLock(cli::DataFolderLock::dataFolderPath()).filePath();
+}
+
+// The process id the lock file names (0 when there is none).
+qint64 lockHolder() {
+    QFile file(lockPath());
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    return file.readLine().trimmed().toLongLong();
+}
+
+void stop(QProcess& app) {
+    app.terminate();
+    if (!test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, 20000)) app.kill();
+    app.waitForFinished();
+}
+
+}  // namespace
+
+TEST(SingleInstance, TheRunningAppKeepsWritersOutLetsReadersInAndTakesASecondStart) {
+    const auto app = test::startApp();
+    ASSERT_TRUE(test::waitUntil([&] { return lockHolder() == app->processId(); }, 60000));
+
+    const test::ProgramRun add =
+        runProgram({QStringLiteral("add"), QStringLiteral("--title"), QStringLiteral("x"),
+                    QStringLiteral("--lang"), QStringLiteral("en")});
+    EXPECT_EQ(add.status, 1);
+    EXPECT_TRUE(add.err.startsWith(QStringLiteral("The diary is open in its window")))
+        << add.err.toStdString();
+    const test::ProgramRun zh = runProgram({QStringLiteral("trash"), QStringLiteral("x"),
+                                            QStringLiteral("--lang"), QStringLiteral("zh")});
+    EXPECT_EQ(zh.status, 1);
+    EXPECT_TRUE(zh.err.startsWith(QStringLiteral("日记正在被打开的窗口"))) << zh.err.toStdString();
+    const test::ProgramRun list = runProgram({QStringLiteral("list")});
+    EXPECT_EQ(list.status, 0) << list.err.toStdString();
+
+    // A second start hands over (the first answers only once it has raised
+    // its window) and ends; the first keeps running.
+    const test::ProgramRun second = runProgram({});
+    EXPECT_EQ(second.status, 0) << second.err.toStdString();
+    EXPECT_EQ(app->state(), QProcess::Running);
+    EXPECT_EQ(lockHolder(), app->processId());
+    stop(*app);
+
+    // Once the app has gone, writing works again.
+    EXPECT_EQ(
+        runProgram({QStringLiteral("add"), QStringLiteral("--title"), QStringLiteral("x")}).status,
+        0);
+}
+
+TEST(SingleInstance, ALockLeftByAnAppThatDiedIsTakenOver) {
+    const auto crashed = test::startApp();
+    ASSERT_TRUE(test::waitUntil([&] { return lockHolder() == crashed->processId(); }, 60000));
+    crashed->kill();  // no clean-up: the lock file and the socket stay behind
+    crashed->waitForFinished();
+    ASSERT_TRUE(QFile::exists(lockPath()));
+
+    const auto next = test::startApp();
+    EXPECT_TRUE(test::waitUntil([&] { return lockHolder() == next->processId(); }, 60000));
+    // It listens in its turn: a further start hands over to it.
+    EXPECT_EQ(runProgram({}).status, 0);
+    EXPECT_EQ(next->state(), QProcess::Running);
+    stop(*next);
+}
