@@ -11,6 +11,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <memory>
 
 namespace velmora::host {
 namespace {
@@ -38,8 +39,14 @@ int runApp(int argc, char** argv) {
     PlatformServices::setFilePicker(std::make_shared<FileDialogPickerService>());
     setAudioRecorderFactory([] { return std::make_unique<QtAudioRecorder>(); });
 
-    SingleInstance instance(cli::DataFolderLock::dataFolderPath());
-    switch (instance.claim()) {
+    std::unique_ptr<SingleInstance> instance;
+    try {
+        instance = std::make_unique<SingleInstance>(cli::DataFolderLock::dataFolderPath());
+    } catch (const std::exception& error) {
+        // No documents folder: the diary itself will say so in its window.
+        std::fprintf(stderr, "velmora: %s\n", error.what());
+    }
+    switch (instance ? instance->claim() : SingleInstance::Claim::primary) {
         case SingleInstance::Claim::primary:
             break;
         case SingleInstance::Claim::handedOver:
@@ -54,8 +61,10 @@ int runApp(int argc, char** argv) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     mountDiaryApp(window);
     window->show();
-    QObject::connect(&instance, &SingleInstance::activationRequested, window,
-                     [window] { bringToFront(window); });
+    if (instance) {
+        QObject::connect(instance.get(), &SingleInstance::activationRequested, window,
+                         [window] { bringToFront(window); });
+    }
     return QApplication::exec();
 }
 
