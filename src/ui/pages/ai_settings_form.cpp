@@ -20,7 +20,7 @@ AiSettingsForm::AiSettingsForm(QWidget* parent) : QWidget(parent) {
     column->addWidget(m_compatibility);
     m_providerLabel = new SettingsLabel(SettingsTextRole::label, this);
     column->addWidget(m_providerLabel);
-    auto* pills = new WrapRow(10, this);
+    auto* pills = new WrapRow(this, 10);
     for (DiaryAiProviderPreset preset : allDiaryAiProviderPresets) {
         auto* pill = new Pill(displayLabel(preset));
         pill->setObjectName(QStringLiteral("settings-ai-preset-") + toId(preset));

@@ -55,7 +55,7 @@ AppIdentitySection::AppIdentitySection(QWidget* parent) : QWidget(parent) {
     m_iconLabel->setWordWrap(false);
     m_iconTooltip = new ContextTooltip(QString(), this);
     column->addLayout(labelWithTooltip(m_iconLabel, m_iconTooltip));
-    auto* cards = new WrapRow(14, this);
+    auto* cards = new WrapRow(this, 14);
     for (AppIconPreset preset : allAppIconPresets) {
         auto* card = new IconOptionCard(preset);
         connect(card, &QAbstractButton::clicked, this,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/wrap_row.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -33,30 +35,6 @@ protected:
 
 private:
     QVBoxLayout* m_column;
-};
-
-// Children laid out left to right, wrapping onto new rows.
-class WrapRow : public QWidget {
-    Q_OBJECT
-public:
-    explicit WrapRow(QWidget* parent = nullptr, int spacing = 8);
-    void add(QWidget* item);
-    void clear();
-    // Places the items again after some were shown, hidden or resized.
-    void refit();
-    QList<QWidget*> items() const;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    int place(int width, bool apply) const;
-    QList<QPointer<QWidget>> m_items;
-    int m_spacing;
 };
 
 // The small spinning activity indicator of the kit, as a widget.

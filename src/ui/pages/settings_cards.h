@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/wrap_row.h"
+
 #include "core/identity/app_icon.h"
 #include "kit/app_glyphs.h"
 
@@ -32,32 +34,6 @@ private:
     void restyle();
     SettingsTextRole m_role;
     int m_maxLines = 0;
-};
-
-// A row of widgets that wraps onto further lines when it runs out of width.
-// With a tile width range, items share each line evenly within that range.
-class WrapRow : public QWidget {
-    Q_OBJECT
-public:
-    explicit WrapRow(int spacing, QWidget* parent = nullptr);
-    void add(QWidget* item);
-    void clear();
-    void setTileWidth(int minimum, int maximum);
-    QList<QWidget*> items() const { return m_items; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return {0, 0}; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    int place(int width, bool apply) const;
-    int m_spacing;
-    int m_minTile = 0;
-    int m_maxTile = 0;
-    QList<QWidget*> m_items;
 };
 
 // The small spinning indicator shown while something loads.

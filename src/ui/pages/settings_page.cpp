@@ -194,7 +194,7 @@ void SettingsPage::changeEvent(QEvent* event) {
 QWidget* SettingsPage::buildThemeCard() {
     m_themeCard = new SettingsSectionCard(AppGlyph::palette, false);
     m_themeCard->setObjectName(QStringLiteral("settings-theme-section"));
-    auto* pills = new WrapRow(12, m_themeCard);
+    auto* pills = new WrapRow(m_themeCard, 12);
     for (DiaryThemePreset preset : allDiaryThemePresets) {
         auto* pill = new Pill;
         pill->setObjectName(QStringLiteral("settings-theme-") + toName(preset));
@@ -210,7 +210,7 @@ QWidget* SettingsPage::buildThemeCard() {
 QWidget* SettingsPage::buildLanguageCard() {
     m_languageCard = new SettingsSectionCard(AppGlyph::globe, false);
     m_languageCard->setObjectName(QStringLiteral("settings-language-section"));
-    auto* pills = new WrapRow(12, m_languageCard);
+    auto* pills = new WrapRow(m_languageCard, 12);
     for (AppLanguage language : {AppLanguage::system, AppLanguage::english, AppLanguage::chinese}) {
         auto* pill = new Pill;
         pill->setObjectName(QStringLiteral("settings-language-") + toName(language));
@@ -342,7 +342,7 @@ QWidget* SettingsPage::buildMoodCard() {
     m_moodEmpty = new SettingsLabel(SettingsTextRole::body, m_moodBody);
     m_moodEmpty->setObjectName(QStringLiteral("settings-mood-empty"));
     body->addWidget(m_moodEmpty);
-    m_moodTiles = new WrapRow(12, m_moodBody);
+    m_moodTiles = new WrapRow(m_moodBody, 12);
     m_moodTiles->setTileWidth(160, 280);
     body->addWidget(m_moodTiles);
     content->addWidget(m_moodBody);
