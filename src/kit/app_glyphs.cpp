@@ -551,17 +551,31 @@ void paintGlyph(QPainter& painter, AppGlyph glyph, const QRectF& box, const QCol
         painter.drawEllipse(QPointF(8, 8), 1.5, 1.5);
         break;
     }
-    case AppGlyph::download:
-        painter.drawLine(QPointF(12, 3.5), QPointF(12, 15));
-        painter.drawPolyline(QPolygonF({{7, 10.5}, {12, 15.5}, {17, 10.5}}));
-        painter.drawPolyline(QPolygonF({{4, 15.5}, {4, 20}, {20, 20}, {20, 15.5}}));
-        break;
     case AppGlyph::photos:
         painter.drawRoundedRect(QRectF(3.5, 4.5, 17, 15), 2.5, 2.5);
         painter.drawEllipse(QPointF(9, 9.5), 1.7, 1.7);
         painter.drawPolyline(QPolygonF({{4, 17.5}, {9.5, 12.5}, {13, 15.5}, {16, 13}, {20, 16.5}}));
         break;
     default: paintPreferenceGlyph(painter, glyph, color); break;
+    case AppGlyph::upload:
+    case AppGlyph::download: {
+        // An arrow out of (or into) an open tray.
+        QPainterPath tray;
+        tray.moveTo(4.5, 14.5);
+        tray.lineTo(4.5, 18);
+        tray.quadTo(4.5, 19.5, 6, 19.5);
+        tray.lineTo(18, 19.5);
+        tray.quadTo(19.5, 19.5, 19.5, 18);
+        tray.lineTo(19.5, 14.5);
+        painter.drawPath(tray);
+        painter.drawLine(QPointF(12, 4), QPointF(12, 15));
+        const bool up = glyph == AppGlyph::upload;
+        const qreal tip = up ? 4 : 15;
+        const qreal wing = up ? 8.5 : 10.5;
+        painter.drawLine(QPointF(12, tip), QPointF(8, wing));
+        painter.drawLine(QPointF(12, tip), QPointF(16, wing));
+        break;
+    }
     }
     painter.restore();
 }

@@ -87,6 +87,8 @@ enum class AppGlyph {
     memoryChip,
     rocket,
     imageSearch,
+    // Moving data out and in.
+    upload,
 };
 
 // Draws the glyph centred in box, as large as the box's shorter side, in the

@@ -56,6 +56,7 @@ constexpr AppGlyph kEveryGlyph[] = {
     AppGlyph::tag,
     AppGlyph::download,
     AppGlyph::photos,
+    AppGlyph::upload,
 };
 
 struct Painted {

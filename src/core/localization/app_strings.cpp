@@ -2,6 +2,7 @@
 
 #include "core/domain/diary_media.h"
 #include "core/domain/diary_mood.h"
+#include "core/migration/diary_migration_service.h"
 
 
 using namespace Qt::StringLiterals;
@@ -205,6 +206,7 @@ TEXT(migrationFolderNotSelected, "未选择迁移包目录。", "No migration fo
 TEXT(importMigrationConfirmTitle, "确认导入迁移包？", "Import this migration package?")
 TEXT(importMigrationConfirmMessage, "当前设备上的本地日记、垃圾桶和媒体文件会被新数据覆盖。", "The current local diary data, trash, and media files on this device will be replaced.")
 TEXT(confirmImportMigration, "开始导入", "Import now")
+TEXT(reloadingDiaryData, "正在重新载入日记数据", "Reloading diary data")
 
 // Settings page
 TEXT(saveAction, "保存", "Save")
@@ -410,6 +412,22 @@ QString AppStrings::importedImages(int count) const {
 QString AppStrings::migrationImported(int count) const {
     const QString n = QString::number(count);
     return m_isChinese ? u"已导入 "_s + n + u" 篇日记。"_s : u"Imported "_s + n + u" entries."_s;
+}
+
+QString AppStrings::migrationPhase(MigrationPhase phase) const {
+    switch (phase) {
+    case MigrationPhase::copyingMedia:
+    case MigrationPhase::copyingPackageMedia: return pick(u"正在复制媒体文件", u"Copying media files");
+    case MigrationPhase::writingManifest: return pick(u"正在写入清单", u"Writing the manifest");
+    case MigrationPhase::readingPackage: return pick(u"正在读取迁移包", u"Reading the package");
+    case MigrationPhase::checkingPackage: return pick(u"正在检查迁移包文件", u"Checking the package files");
+    case MigrationPhase::backingUp: return pick(u"正在备份当前数据", u"Backing up the current data");
+    case MigrationPhase::replacingData: return pick(u"正在替换本地数据", u"Replacing the local data");
+    case MigrationPhase::writingDatabase: return pick(u"正在写入日记数据库", u"Writing the diary database");
+    case MigrationPhase::restoringBackup: return pick(u"正在恢复备份", u"Restoring the backup");
+    case MigrationPhase::finishing: return pick(u"正在完成", u"Finishing");
+    }
+    return {};
 }
 
 QString AppStrings::migrationExported(int count, const QString& path) const {

@@ -13,6 +13,7 @@ namespace velmora {
 
 struct DiaryMedia;
 struct DiaryMood;
+enum class MigrationPhase;
 
 // The interface language setting, in the order the settings page offers it.
 // The stored form is the value's name.
@@ -197,6 +198,9 @@ public:
     QString importMigrationConfirmTitle() const;
     QString importMigrationConfirmMessage() const;
     QString confirmImportMigration() const;
+    // The step a running export or import is on, under its progress bar.
+    QString migrationPhase(MigrationPhase phase) const;
+    QString reloadingDiaryData() const;
 
     // Settings page
     QString saveAction() const;

@@ -89,10 +89,6 @@ QWidget* buildPlaceholderDetailPage(const PageContext& context, PlaceholderCard:
 
 QWidget* createTimelinePage(const PageContext& context) { return createHomePage(context); }
 
-QWidget* createMigrationPage(const PageContext& context) {
-    return buildPlaceholderShellPage(context, [] { return AppStrings::current().migrationTitle(); });
-}
-
 QWidget* createCameraCapturePage(const PageContext& context) {
     const bool video = cameraLocationWantsVideo(context.match.query);
     QWidget* page = buildPlaceholderDetailPage(context, [video] {
