@@ -83,7 +83,6 @@ MigrationPage::MigrationPage(const PageContext& context, QWidget* parent)
     scroll->viewport()->setAutoFillBackground(false);
 
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     auto* column = new QWidget(content);
@@ -136,6 +135,8 @@ MigrationPage::MigrationPage(const PageContext& context, QWidget* parent)
     cards->addWidget(m_importCard);
     cards->addStretch(1);
     scroll->setWidget(content);
+    // setWidget() makes the content paint a background; the shell's shows through.
+    content->setAutoFillBackground(false);
     m_shell->setBody(scroll);
 
     auto restyle = [this] {

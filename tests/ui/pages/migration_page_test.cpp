@@ -15,12 +15,14 @@
 #include "kit/app_snack_bar.h"
 #include "kit/confirmation_dialog.h"
 #include "kit/input_block_overlay.h"
+#include "kit/theme_hub.h"
 #include "ui/pages/migration_page_parts.h"
 #include "ui/widgets/data_layer_lock.h"
 
 #include "fake_platform_services.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -30,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -432,6 +435,52 @@ TEST_F(MigrationPageTest, APageClosedDuringTheImportStillLeavesTheDiaryReloaded)
     QCoreApplication::processEvents();
     // Nobody is left to tell.
     EXPECT_EQ(message(), QString());
+}
+
+// Pictures of the page during an import, for looking at by eye: runs only
+// when VELMORA_SHOT_DIR names a folder, and writes one PNG per language and
+// theme there while the backup's first copy is held back.
+TEST_F(MigrationPageTest, PicturesDuringAnImport) {
+    const QString folder = qEnvironmentVariable("VELMORA_SHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "set VELMORA_SHOT_DIR to write the pictures";
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                      QStringLiteral("Noto Color Emoji")});
+    QApplication::setFont(font);
+    seed({QStringLiteral("Old one"), QStringLiteral("Old two")});
+    gateCopies();
+    struct Shot {
+        QLocale::Language language;
+        DiaryThemePreset theme;
+        const char* name;
+    };
+    for (const Shot& shot : {Shot{QLocale::English, DiaryThemePreset::daylight, "import-en"},
+                             Shot{QLocale::Chinese, DiaryThemePreset::daylight, "import-zh"},
+                             Shot{QLocale::English, DiaryThemePreset::night, "import-night-en"}}) {
+        QLocale::setDefault(QLocale(shot.language));
+        ThemeHub::instance().publish(buildDiaryTheme(shot.theme));
+        MigrationPage* page = openPage();
+        window->resize(1100, 720);
+        const int before = gate->entered;
+        picker->directoryAnswers.enqueue(writePackage(QStringLiteral("package"), true));
+        page->importButton()->click();
+        answerConfirmation(true);
+        ASSERT_TRUE(test::waitUntil([&] { return gate->entered == before + 1; }));
+        gate->permits.release(1);
+        ASSERT_TRUE(test::waitUntil([&] {
+            return page->importProgress()->countText().startsWith(QStringLiteral("1 / "));
+        }));
+        QTest::qWait(300);
+        ASSERT_TRUE(window->grab().save(folder + u'/' + QString::fromUtf8(shot.name) +
+                                        QStringLiteral(".png")));
+        gate->openAll();
+        ASSERT_TRUE(test::waitUntil([] { return !DataLayerLock::instance().busy(); }, 15000));
+        gate->open = false;
+        gate->permits.acquire(gate->permits.available());
+        window.reset();
+        router.reset();
+    }
+    ThemeHub::instance().publish(buildDiaryTheme(DiaryThemePreset::daylight));
 }
 
 }  // namespace
