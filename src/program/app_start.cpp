@@ -7,6 +7,8 @@
 #include "program/main_window.h"
 #include "program/single_instance.h"
 #include "ui/media/qt_audio_recorder.h"
+#include "ui/media/qt_camera_service.h"
+#include "ui/media/test_pattern_camera.h"
 
 #include <QApplication>
 
@@ -38,6 +40,12 @@ int runApp(int argc, char** argv) {
     PlatformServices::registerDefaults();
     PlatformServices::setFilePicker(std::make_shared<FileDialogPickerService>());
     setAudioRecorderFactory([] { return std::make_unique<QtAudioRecorder>(); });
+    // VELMORA_TEST_CAMERA=1 puts a painted test pattern in place of the cameras.
+    if (qEnvironmentVariable("VELMORA_TEST_CAMERA") == QLatin1String("1")) {
+        setCameraService(std::make_shared<TestPatternCameraService>());
+    } else {
+        setCameraService(std::make_shared<QtCameraService>());
+    }
 
     std::unique_ptr<SingleInstance> instance;
     try {

@@ -13,10 +13,6 @@
 
 namespace velmora {
 
-bool cameraLocationWantsVideo(const QUrlQuery& query) {
-    return query.queryItemValue(QStringLiteral("mode")) == QLatin1String("video");
-}
-
 PlaceholderCard::PlaceholderCard(TitleSource title, const QString& detail, QWidget* parent)
     : QWidget(parent), m_source(std::move(title)), m_detail(detail) {
     setObjectName(QStringLiteral("placeholder-page"));
@@ -88,16 +84,5 @@ QWidget* buildPlaceholderDetailPage(const PageContext& context, PlaceholderCard:
 }
 
 QWidget* createTimelinePage(const PageContext& context) { return createHomePage(context); }
-
-QWidget* createCameraCapturePage(const PageContext& context) {
-    const bool video = cameraLocationWantsVideo(context.match.query);
-    QWidget* page = buildPlaceholderDetailPage(context, [video] {
-        const AppStrings s = AppStrings::current();
-        return s.cameraCapture() + QStringLiteral(" · ") + (video ? s.videoMode() : s.photoMode());
-    });
-    page->setObjectName(QStringLiteral("camera-capture-page"));
-    page->setProperty("cameraMode", video ? QStringLiteral("video") : QStringLiteral("photo"));
-    return page;
-}
 
 }  // namespace velmora
