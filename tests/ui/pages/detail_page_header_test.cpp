@@ -52,7 +52,7 @@ TEST(DetailPageHeaderTest, DetailPagesShareTheHeaderAndBackPops) {
     const std::vector<Case> cases{
         {QStringLiteral("/image-preview"), media(MediaType::image), s.imagePreviewPageTitle()},
         {QStringLiteral("/video-preview"), media(MediaType::video), s.videoPreviewPageTitle()},
-        {QStringLiteral("/camera"), {}, QString()},
+        {QStringLiteral("/camera"), {}, s.cameraCapture()},
     };
     AppRouter router(nullptr, routes());
     router.view()->resize(800, 600);
