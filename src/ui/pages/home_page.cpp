@@ -170,6 +170,28 @@ public:
     }
 };
 
+// What the home list leaves behind when another destination replaces it, so
+// coming back finds the same filter and the same entry on screen. Kept by the
+// container: it lives as long as the run, and pages are built afresh.
+class HomeListMemory : public QObject {
+public:
+    static HomeListMemory* of(AppContainer* container) {
+        if (!container) return nullptr;
+        const QString key = QStringLiteral("home-list-memory");
+        if (auto* found = container->findChild<QObject*>(key, Qt::FindDirectChildrenOnly))
+            return static_cast<HomeListMemory*>(found);
+        auto* memory = new HomeListMemory(container);
+        memory->setObjectName(key);
+        return memory;
+    }
+
+    CalendarFilter filter;
+    std::optional<VirtualEntryList::Place> place;
+
+private:
+    using QObject::QObject;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- HomeList
@@ -182,6 +204,17 @@ HomeList::HomeList(const PageContext& context, QWidget* parent)
     m_list->setObjectName(QStringLiteral("home-entry-scroll-view"));
     m_list->setOpenAction([this](const DiaryEntry& entry) { openEditor(entry); });
     connect(&ThemeHub::instance(), &ThemeHub::themeChanged, this, [this] { rebuild(); });
+    if (HomeListMemory* memory = HomeListMemory::of(m_context.container)) {
+        m_filter = memory->filter;
+        if (memory->place) m_list->restoreReaderPlace(*memory->place);
+    }
+}
+
+HomeList::~HomeList() {
+    if (HomeListMemory* memory = HomeListMemory::of(m_context.container)) {
+        memory->filter = m_filter;
+        memory->place = m_list->readerPlace();
+    }
 }
 
 QDate HomeList::today() const {

@@ -26,6 +26,7 @@ public:
     static constexpr int wideAbove = 960;
 
     HomeList(const PageContext& context, QWidget* parent = nullptr);
+    ~HomeList() override;
     void setEntries(const QList<DiaryEntry>& entries);
     void setShowVisualMedia(bool show);
 

@@ -269,7 +269,35 @@ QList<DiaryCard*> VirtualEntryList::visibleCards() const {
 }
 
 void VirtualEntryList::scrollToY(int y) {
+    m_pendingPlace.reset();
     verticalScrollBar()->setValue(y);
+}
+
+std::optional<VirtualEntryList::Place> VirtualEntryList::readerPlace() const {
+    if (m_pendingPlace) return m_pendingPlace;
+    const std::optional<Anchor> anchor = readerAnchor();
+    if (!anchor) return std::nullopt;
+    return Place{m_entries.at(anchor->row).id, anchor->screenTop};
+}
+
+void VirtualEntryList::restoreReaderPlace(const Place& place) {
+    m_pendingPlace = place;
+    updateRows();
+}
+
+bool VirtualEntryList::applyPendingPlace() {
+    // Not before the list is shown: until then its size is a placeholder.
+    if (!m_pendingPlace || !isVisible() || viewport()->height() <= 0) return false;
+    for (int row = 0; row < m_entries.size(); ++row) {
+        if (m_entries.at(row).id != m_pendingPlace->entryId) continue;
+        const Anchor anchor{row, m_pendingPlace->screenTop};
+        m_pendingPlace.reset();
+        restoreAnchor(anchor);
+        // Its height is still a guess: the rows measured next hold it still.
+        m_holdRow = row;
+        return true;
+    }
+    return false;
 }
 
 void VirtualEntryList::resizeEvent(QResizeEvent* event) {
@@ -280,6 +308,11 @@ void VirtualEntryList::resizeEvent(QResizeEvent* event) {
         std::fill(m_measured.begin(), m_measured.end(), false);
     }
     updateRows();
+}
+
+void VirtualEntryList::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    if (m_pendingPlace) updateRows();
 }
 
 void VirtualEntryList::scrollContentsBy(int, int) {
@@ -293,6 +326,7 @@ bool VirtualEntryList::viewportEvent(QEvent* event) {
 
 void VirtualEntryList::updateRows() {
     if (m_updating) return;
+    applyPendingPlace();
     m_updating = true;
     const int width = viewport()->width();
     const int viewHeight = viewport()->height();
@@ -326,7 +360,8 @@ void VirtualEntryList::updateRows() {
             updateScrollRange();
             break;
         }
-        if (anchor < 0) anchor = std::min<int>(first, int(m_entries.size()) - 1);
+        if (anchor < 0)
+            anchor = m_holdRow >= 0 ? m_holdRow : std::min<int>(first, int(m_entries.size()) - 1);
         const int anchorScreenTop = m_offsets[anchor] - firstY;
         for (const auto& [row, height] : changes) m_heights[row] = height;
         recomputeOffsets(changes.front().first);
@@ -347,6 +382,7 @@ void VirtualEntryList::updateRows() {
         it.value()->setGeometry(0, top + m_offsets[it.key()] - scrollY, width, m_heights[it.key()]);
         it.value()->show();
     }
+    m_holdRow = -1;
     m_updating = false;
 }
 

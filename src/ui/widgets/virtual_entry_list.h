@@ -50,9 +50,19 @@ public:
     int contentHeight() const;
     void scrollToY(int y);
 
+    // Where the reader is: the first entry on screen and its top in the viewport.
+    struct Place {
+        QString entryId;
+        int screenTop = 0;
+    };
+    std::optional<Place> readerPlace() const;
+    // Puts that entry back at that height once the list has a size and lists it.
+    void restoreReaderPlace(const Place& place);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
@@ -69,6 +79,7 @@ private:
     int firstRowBelow(int y) const;
     std::optional<Anchor> readerAnchor() const;
     void restoreAnchor(const Anchor& anchor);
+    bool applyPendingPlace();
     void updateScrollRange();
     DiaryCard* takeCard();
     DiaryCard* bindCard(int row);
@@ -91,6 +102,8 @@ private:
     mutable int m_estimatedRows = 0;
     std::function<void(const DiaryEntry&)> m_open;
     std::function<DiaryCard*(QWidget* parent)> m_cardFactory;
+    std::optional<Place> m_pendingPlace;
+    int m_holdRow = -1;
 };
 
 }  // namespace velmora
