@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/media/audio_player.h"
+#include "ui/media/media_player_support.h"
 
 #include <QPointer>
 
@@ -19,10 +20,13 @@ public:
     // Settings of the next fake made (tiles make their player on first use).
     static inline bool holdNextRequests = false;
     static inline std::optional<QString> nextFailure;
+    static inline std::optional<MediaFailure> nextMediaFailure;
 
-    FakeAudioPlayer() : holdRequests(holdNextRequests), failure(nextFailure) {
+    FakeAudioPlayer()
+        : holdRequests(holdNextRequests), failure(nextFailure), mediaFailure(nextMediaFailure) {
         holdNextRequests = false;
         nextFailure.reset();
+        nextMediaFailure.reset();
     }
 
     QCoro::Task<void> play(QString path) override {
@@ -30,6 +34,7 @@ public:
         lastPath = path;
         if (holdRequests) co_await qCoro(this, &FakeAudioPlayer::releaseRequests);
         if (failure) throw std::runtime_error(failure->toStdString());
+        if (mediaFailure) throw MediaPlaybackError(*mediaFailure, QStringLiteral("engine text"));
         report(AudioPlayerState::playing);
     }
     QCoro::Task<void> pause() override {
@@ -43,6 +48,10 @@ public:
         co_return;
     }
     AudioPlayerState state() const override { return m_state; }
+    void seek(qint64 positionMs) override {
+        seeks.append(positionMs);
+        Q_EMIT positionChanged(positionMs);
+    }
 
     void report(AudioPlayerState state) {
         m_state = state;
@@ -61,8 +70,10 @@ public:
     int pauseCalls = 0;
     int resumeCalls = 0;
     QString lastPath;
+    QList<qint64> seeks;
     bool holdRequests;
     std::optional<QString> failure;
+    std::optional<MediaFailure> mediaFailure;
 
 Q_SIGNALS:
     void releaseRequests();

@@ -175,6 +175,9 @@ TEXT(notProvided, "未填写", "Not provided")
 TEXT(audioReady, "可播放", "Ready to play")
 TEXT(audioPlaying, "播放中", "Playing")
 TEXT(audioPaused, "已暂停", "Paused")
+TEXT(mediaFileNotFound, "找不到文件", "file not found")
+TEXT(mediaFileUnplayable, "文件已损坏或格式不受支持", "damaged file or unsupported format")
+TEXT(mediaNoSoundDevice, "没有可用的声音设备", "no sound device")
 
 // Trash
 TEXT(restoreEntry, "恢复日记", "Restore entry")

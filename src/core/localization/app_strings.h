@@ -167,6 +167,10 @@ public:
     QString audioReady() const;
     QString audioPlaying() const;
     QString audioPaused() const;
+    // Why a media file could not be played, after the playbackFailed prefix.
+    QString mediaFileNotFound() const;
+    QString mediaFileUnplayable() const;
+    QString mediaNoSoundDevice() const;
 
     // Trash
     QString restoreEntry() const;

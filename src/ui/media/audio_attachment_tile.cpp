@@ -6,6 +6,8 @@
 #include "kit/app_glyphs.h"
 #include "kit/diary_theme.h"
 #include "kit/theme_hub.h"
+#include "ui/media/media_player_support.h"
+#include "ui/media/playback_coordinator.h"
 #include "ui/widgets/widget_strings.h"
 
 #include <QAbstractButton>
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -40,8 +43,10 @@ public:
         m_busy = busy;
         m_playing = playing;
         setEnabled(!busy);
-        if (busy) m_spin->start();
-        else m_spin->stop();
+        if (busy)
+            m_spin->start();
+        else
+            m_spin->stop();
         update();
     }
 
@@ -56,7 +61,8 @@ protected:
         p.setBrush(withAlpha(t.scheme.primary, fill));
         p.drawEllipse(box);
         const QRectF icon(box.center() - QPointF(11, 11), QSizeF(22, 22));
-        if (m_busy) paintActivityIndicator(p, icon, t.scheme.primary, m_step);
+        if (m_busy)
+            paintActivityIndicator(p, icon, t.scheme.primary, m_step);
         else
             paintGlyph(p, m_playing ? AppGlyph::pause : AppGlyph::playArrow, icon,
                        t.scheme.primary);
@@ -69,15 +75,18 @@ private:
     bool m_playing = false;
 };
 
-// A 6 px rounded track filled to the progress.
+// A 6 px rounded track filled to the progress; a press or a drag on it seeks.
+// Taller than the track, so it is easy to hit.
 class AudioProgressBar : public QWidget {
 public:
     explicit AudioProgressBar(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("audio-progress-bar"));
-        setFixedHeight(6);
+        setFixedHeight(14);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setCursor(Qt::PointingHandCursor);
         repaintOnThemeChange(this);
     }
+    std::function<void(qreal)> onSeek;
     void setValue(qreal value) {
         if (qFuzzyCompare(1.0 + value, 1.0 + m_value)) return;
         m_value = value;
@@ -91,20 +100,36 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        const QRectF track(rect());
+        const QRectF track(0, (height() - 6) / 2.0, width(), 6);
         p.setBrush(t.progressTrack.isValid() ? t.progressTrack : withAlpha(t.scheme.primary, 0.16));
         p.drawRoundedRect(track, 3, 3);
         if (m_value > 0) {
             p.setBrush(t.progress.isValid() ? t.progress : t.scheme.primary);
-            p.drawRoundedRect(QRectF(track.left(), track.top(), track.width() * m_value, track.height()), 3, 3);
+            p.drawRoundedRect(
+                QRectF(track.left(), track.top(), track.width() * m_value, track.height()), 3, 3);
         }
     }
 
+    void mousePressEvent(QMouseEvent* event) override { seekTo(event); }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (event->buttons() & Qt::LeftButton) seekTo(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override { seekTo(event); }
+
 private:
+    void seekTo(QMouseEvent* event) {
+        event->accept();
+        if (width() <= 0) return;
+        const qreal fraction = qBound(0.0, event->position().x() / width(), 1.0);
+        setValue(fraction);
+        if (onSeek) onSeek(fraction);
+    }
+
     qreal m_value = 0;
 };
 
-AudioAttachmentTile::AudioAttachmentTile(DiaryMedia media, std::function<void()> onRemove, QWidget* parent)
+AudioAttachmentTile::AudioAttachmentTile(DiaryMedia media, std::function<void()> onRemove,
+                                         QWidget* parent)
     : QWidget(parent), m_media(std::move(media)), m_onRemove(std::move(onRemove)) {
     setObjectName(QStringLiteral("audio-attachment-tile-") + m_media.id);
     const DiaryTheme& t = ThemeHub::current();
@@ -149,7 +174,13 @@ AudioAttachmentTile::AudioAttachmentTile(DiaryMedia media, std::function<void()>
     }
     column->addLayout(row);
     m_progressBar = new AudioProgressBar(this);
+    m_progressBar->onSeek = [this](qreal fraction) {
+        if (!m_player || m_durationMs < 1) return;
+        m_player->seek(qint64(fraction * qreal(m_durationMs)));
+    };
     column->addWidget(m_progressBar);
+    // Shown at once, as a photo or video tile shows its placeholder.
+    if (!QFileInfo::exists(m_media.path)) m_failure = MediaFailure::notFound;
 
     connect(m_playButton, &QAbstractButton::clicked, this, [this] {
         if (m_busy) return;
@@ -165,6 +196,7 @@ AudioAttachmentTile::AudioAttachmentTile(DiaryMedia media, std::function<void()>
 }
 
 AudioAttachmentTile::~AudioAttachmentTile() {
+    PlaybackCoordinator::stopped(this);
     // No event of the player reaches a tile that is going away.
     if (m_player) m_player->disconnect(this);
     m_player.reset();
@@ -183,17 +215,32 @@ QString AudioAttachmentTile::titleText() const {
 
 QString AudioAttachmentTile::statusText() const {
     const AppStrings s = stringsOf(this);
+    if (m_failure) {
+        switch (*m_failure) {
+            case MediaFailure::notFound:
+                return s.playbackFailed(s.mediaFileNotFound());
+            case MediaFailure::unplayable:
+                return s.playbackFailed(s.mediaFileUnplayable());
+            case MediaFailure::noSoundDevice:
+                return s.playbackFailed(s.mediaNoSoundDevice());
+        }
+    }
     if (m_error) return s.playbackFailed(*m_error);
     const QString label = m_media.durationLabel.value_or(QString()).trimmed();
     const QString progress =
-        m_durationMs == 0 ? label : formatDuration(m_positionMs) + QStringLiteral(" / ") + formatDuration(m_durationMs);
+        m_durationMs == 0
+            ? label
+            : formatDuration(m_positionMs) + QStringLiteral(" / ") + formatDuration(m_durationMs);
     auto join = [](const QString& status, const QString& detail) {
         return detail.isEmpty() ? status : status + QStringLiteral(" - ") + detail;
     };
     switch (m_state) {
-    case AudioPlayerState::playing: return join(s.audioPlaying(), progress);
-    case AudioPlayerState::paused: return join(s.audioPaused(), progress);
-    default: return join(s.audioReady(), label.isEmpty() ? progress : label);
+        case AudioPlayerState::playing:
+            return join(s.audioPlaying(), progress);
+        case AudioPlayerState::paused:
+            return join(s.audioPaused(), progress);
+        default:
+            return join(s.audioReady(), label.isEmpty() ? progress : label);
     }
 }
 
@@ -209,6 +256,11 @@ AudioPlayer* AudioAttachmentTile::player() {
     m_player = createAudioPlayer();
     connect(m_player.get(), &AudioPlayer::stateChanged, this, [this](AudioPlayerState state) {
         m_state = state;
+        if (state == AudioPlayerState::playing) {
+            PlaybackCoordinator::started(this, [this] { launchGuarded(this, pauseForAnother()); });
+        } else {
+            PlaybackCoordinator::stopped(this);
+        }
         refresh();
     });
     connect(m_player.get(), &AudioPlayer::positionChanged, this, [this](qint64 ms) {
@@ -220,6 +272,7 @@ AudioPlayer* AudioAttachmentTile::player() {
         refresh();
     });
     connect(m_player.get(), &AudioPlayer::completed, this, [this] {
+        PlaybackCoordinator::stopped(this);
         m_state = AudioPlayerState::stopped;
         m_positionMs = 0;
         refresh();
@@ -232,16 +285,28 @@ QCoro::Task<void> AudioAttachmentTile::togglePlayback() {
     QPointer<AudioAttachmentTile> self(this);
     m_busy = true;
     m_error.reset();
+    m_failure.reset();
     refresh();
     QString failure;
+    std::optional<MediaFailure> kind;
     try {
         switch (m_state) {
-        case AudioPlayerState::paused: co_await player()->resume(); break;
-        case AudioPlayerState::playing: co_await player()->pause(); break;
-        case AudioPlayerState::stopped:
-        case AudioPlayerState::completed: co_await player()->play(m_media.path); break;
-        case AudioPlayerState::disposed: break;
+            case AudioPlayerState::paused:
+                co_await player()->resume();
+                break;
+            case AudioPlayerState::playing:
+                co_await player()->pause();
+                break;
+            case AudioPlayerState::stopped:
+            case AudioPlayerState::completed:
+                co_await player()->play(m_media.path);
+                break;
+            case AudioPlayerState::disposed:
+                break;
         }
+    } catch (const MediaPlaybackError& e) {
+        // The engine's words are English and may hold a path: the user reads why instead.
+        kind = e.kind();
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
         if (failure.isEmpty()) failure = QStringLiteral("unknown error");
@@ -250,8 +315,28 @@ QCoro::Task<void> AudioAttachmentTile::togglePlayback() {
     }
     if (!self) co_return;
     if (!failure.isEmpty()) m_error = failure;
+    m_failure = kind;
     m_busy = false;
     refresh();
+}
+
+QCoro::Task<void> AudioAttachmentTile::pauseForAnother() {
+    if (!m_player || m_state != AudioPlayerState::playing) co_return;
+    try {
+        auto pause = m_player->pause();
+        co_await std::move(pause);
+    } catch (...) {
+        // The other recording plays regardless; this one reports its own state.
+    }
+}
+
+void AudioAttachmentTile::mousePressEvent(QMouseEvent* event) {
+    // The tile is a control of its own: a click on it never opens what lies behind.
+    event->accept();
+}
+
+void AudioAttachmentTile::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
 }
 
 void AudioAttachmentTile::refresh() {
@@ -262,11 +347,15 @@ void AudioAttachmentTile::refresh() {
     titlePalette.setColor(QPalette::WindowText, t.scheme.onSurface);
     m_title->setPalette(titlePalette);
     QPalette statusPalette = m_status->palette();
-    statusPalette.setColor(QPalette::WindowText, m_error ? t.scheme.error : t.mutedText());
+    statusPalette.setColor(QPalette::WindowText,
+                           m_error || m_failure ? t.scheme.error : t.mutedText());
     m_status->setPalette(statusPalette);
     m_playButton->setLook(m_busy, m_state == AudioPlayerState::playing);
+    // The bar belongs to a recording under way; the tile grows to hold it.
     const auto value = progress();
-    m_progressBar->setVisible(value.has_value());
+    const bool underWay =
+        m_state == AudioPlayerState::playing || m_state == AudioPlayerState::paused;
+    m_progressBar->setVisible(value.has_value() && underWay);
     m_progressBar->setValue(value.value_or(0));
 }
 

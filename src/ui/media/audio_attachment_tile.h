@@ -2,6 +2,7 @@
 
 #include "core/domain/diary_media.h"
 #include "ui/media/audio_player.h"
+#include "ui/media/media_player_support.h"
 
 #include <QWidget>
 
@@ -16,8 +17,9 @@ namespace velmora {
 class ActionButton;
 
 // One audio recording: a play/pause button, the title with a status line, an
-// optional remove button and a progress bar. Every tile has its own player
-// (made on the first press); starting one does not stop another.
+// optional remove button and, while it plays, a progress bar that seeks. Every
+// tile has its own player (made on the first press); starting one pauses
+// whatever else plays.
 class AudioAttachmentTile : public QWidget {
     Q_OBJECT
 public:
@@ -38,10 +40,13 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     AudioPlayer* player();
     QCoro::Task<void> togglePlayback();
+    QCoro::Task<void> pauseForAnother();
     void refresh();
 
     DiaryMedia m_media;
@@ -52,6 +57,7 @@ private:
     qint64 m_durationMs = 0;
     bool m_busy = false;
     std::optional<QString> m_error;
+    std::optional<MediaFailure> m_failure;
 
     class AudioPlayButton* m_playButton;
     QLabel* m_title;

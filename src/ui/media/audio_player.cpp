@@ -2,7 +2,9 @@
 
 #include "ui/media/media_player_support.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QUrl>
@@ -17,24 +19,31 @@ class QtAudioPlayer final : public AudioPlayer {
 public:
     QtAudioPlayer() : m_player(new QMediaPlayer(this)), m_output(new QAudioOutput(this)) {
         m_player->setAudioOutput(m_output);
-        connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState s) {
-            switch (s) {
-            case QMediaPlayer::PlayingState: setState(AudioPlayerState::playing); break;
-            case QMediaPlayer::PausedState: setState(AudioPlayerState::paused); break;
-            case QMediaPlayer::StoppedState:
-                setState(m_player->mediaStatus() == QMediaPlayer::EndOfMedia ? AudioPlayerState::completed
-                                                                             : AudioPlayerState::stopped);
-                break;
-            }
-        });
-        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
-            if (s != QMediaPlayer::EndOfMedia) return;
-            // The engine may still report the end position; the listener has
-            // been told to start over.
-            m_afterEnd = true;
-            setState(AudioPlayerState::completed);
-            Q_EMIT completed();
-        });
+        connect(m_player, &QMediaPlayer::playbackStateChanged, this,
+                [this](QMediaPlayer::PlaybackState s) {
+                    switch (s) {
+                        case QMediaPlayer::PlayingState:
+                            setState(AudioPlayerState::playing);
+                            break;
+                        case QMediaPlayer::PausedState:
+                            setState(AudioPlayerState::paused);
+                            break;
+                        case QMediaPlayer::StoppedState:
+                            setState(m_player->mediaStatus() == QMediaPlayer::EndOfMedia
+                                         ? AudioPlayerState::completed
+                                         : AudioPlayerState::stopped);
+                            break;
+                    }
+                });
+        connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
+                [this](QMediaPlayer::MediaStatus s) {
+                    if (s != QMediaPlayer::EndOfMedia) return;
+                    // The engine may still report the end position; the listener has
+                    // been told to start over.
+                    m_afterEnd = true;
+                    setState(AudioPlayerState::completed);
+                    Q_EMIT completed();
+                });
         connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
             if (!m_afterEnd) Q_EMIT positionChanged(ms);
         });
@@ -58,11 +67,16 @@ public:
             m_player->setSource(url);
         }
         co_await waitUntilMediaLoaded(m_player, 15s);
-        if (!self) throw MediaPlaybackError(QStringLiteral("player released"));
+        if (!self)
+            throw MediaPlaybackError(MediaFailure::unplayable, QStringLiteral("player released"));
         if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia) m_player->setPosition(0);
+        if (QMediaDevices::audioOutputs().isEmpty())
+            throw MediaPlaybackError(MediaFailure::noSoundDevice);
         m_afterEnd = false;
         m_player->play();
     }
+
+    void seek(qint64 positionMs) override { m_player->setPosition(positionMs); }
 
     QCoro::Task<void> pause() override {
         m_player->pause();
@@ -101,6 +115,8 @@ std::unique_ptr<AudioPlayer> createAudioPlayer() {
     return std::make_unique<QtAudioPlayer>();
 }
 
-void setAudioPlayerFactory(AudioPlayerFactory factory) { installedFactory() = std::move(factory); }
+void setAudioPlayerFactory(AudioPlayerFactory factory) {
+    installedFactory() = std::move(factory);
+}
 
 }  // namespace velmora

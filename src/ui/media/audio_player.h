@@ -25,6 +25,8 @@ public:
     virtual QCoro::Task<void> pause() = 0;
     virtual QCoro::Task<void> resume() = 0;
     virtual AudioPlayerState state() const = 0;
+    // Moves the playing or paused recording to positionMs.
+    virtual void seek(qint64 positionMs) { Q_UNUSED(positionMs); }
 
 Q_SIGNALS:
     void stateChanged(velmora::AudioPlayerState state);

@@ -16,16 +16,20 @@ ImageMediaGrid::ImageMediaGrid(int maxColumns, qreal tileWidth, qreal aspectRati
     setSizePolicy(policy);
 }
 
-int ImageMediaGrid::resolveCrossAxisCount(std::optional<qreal> availableWidth, int maxColumns, qreal tileWidth) {
+int ImageMediaGrid::resolveCrossAxisCount(std::optional<qreal> availableWidth, int maxColumns,
+                                          qreal tileWidth) {
     const int largest = qMax(minColumns, maxColumns);
-    const qreal w = availableWidth ? *availableWidth : largest * tileWidth + (largest - 1) * spacing;
+    const qreal w =
+        availableWidth ? *availableWidth : largest * tileWidth + (largest - 1) * spacing;
     const int fitting = int(std::floor((w + spacing) / (tileWidth + spacing)));
     return qBound(minColumns, fitting, largest);
 }
 
-qreal ImageMediaGrid::resolveGridWidth(std::optional<qreal> availableWidth, int maxColumns, qreal tileWidth) {
+qreal ImageMediaGrid::resolveGridWidth(std::optional<qreal> availableWidth, int maxColumns,
+                                       qreal tileWidth) {
     const int largest = qMax(minColumns, maxColumns);
-    const qreal w = availableWidth ? *availableWidth : largest * tileWidth + (largest - 1) * spacing;
+    const qreal w =
+        availableWidth ? *availableWidth : largest * tileWidth + (largest - 1) * spacing;
     const int columns = resolveCrossAxisCount(availableWidth, maxColumns, tileWidth);
     return qBound(0.0, w, columns * tileWidth + (columns - 1) * spacing);
 }
@@ -40,7 +44,9 @@ qreal ImageMediaGrid::gridHeight(std::optional<qreal> availableWidth) const {
     return rows * cellHeight + (rows - 1) * spacing;
 }
 
-int ImageMediaGrid::heightForWidth(int width) const { return int(std::ceil(gridHeight(qreal(width)))); }
+int ImageMediaGrid::heightForWidth(int width) const {
+    return int(std::ceil(gridHeight(qreal(width))));
+}
 
 QSize ImageMediaGrid::sizeHint() const {
     if (m_items.isEmpty()) return {0, 0};
@@ -48,7 +54,9 @@ QSize ImageMediaGrid::sizeHint() const {
             int(std::ceil(gridHeight(std::nullopt)))};
 }
 
-QSize ImageMediaGrid::minimumSizeHint() const { return {0, 0}; }
+QSize ImageMediaGrid::minimumSizeHint() const {
+    return {0, 0};
+}
 
 void ImageMediaGrid::setItems(QList<DiaryMedia> items) {
     m_items = std::move(items);
@@ -64,7 +72,8 @@ void ImageMediaGrid::setItems(QList<DiaryMedia> items) {
             tile = m_tiles[size_t(i)];
             tile->setMedia(media);
         } else {
-            tile = new VisualMediaTile(media, VideoTimestampStyle::dateTime, MediaTileDensity::regular, true, this);
+            tile = new VisualMediaTile(media, VideoTimestampStyle::dateTime,
+                                       MediaTileDensity::regular, true, this);
             m_tiles.push_back(tile);
             tile->show();
         }
@@ -103,7 +112,9 @@ void ImageMediaGrid::wireTile(VisualMediaTile* tile, int index) {
     }
 }
 
-void ImageMediaGrid::setTapAction(std::function<void(const DiaryMedia&)> action) { m_tap = std::move(action); }
+void ImageMediaGrid::setTapAction(std::function<void(const DiaryMedia&)> action) {
+    m_tap = std::move(action);
+}
 
 void ImageMediaGrid::setDeleteAction(std::function<void(const DiaryMedia&)> action) {
     m_delete = std::move(action);

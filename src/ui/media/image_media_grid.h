@@ -32,13 +32,17 @@ public:
     void setDeleteAction(std::function<void(const DiaryMedia&)> action);
 
     // Without an available width (unbounded), the width of maxColumns tiles.
-    static int resolveCrossAxisCount(std::optional<qreal> availableWidth, int maxColumns, qreal tileWidth);
-    static qreal resolveGridWidth(std::optional<qreal> availableWidth, int maxColumns, qreal tileWidth);
+    static int resolveCrossAxisCount(std::optional<qreal> availableWidth, int maxColumns,
+                                     qreal tileWidth);
+    static qreal resolveGridWidth(std::optional<qreal> availableWidth, int maxColumns,
+                                  qreal tileWidth);
     // The grid's height in a space of that width (0 without items).
     qreal gridHeight(std::optional<qreal> availableWidth) const;
 
     VisualMediaTile* tileAt(int index) const;
-    int columnCount() const { return resolveCrossAxisCount(qreal(width()), m_maxColumns, m_tileWidth); }
+    int columnCount() const {
+        return resolveCrossAxisCount(qreal(width()), m_maxColumns, m_tileWidth);
+    }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

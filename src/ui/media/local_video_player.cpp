@@ -1,5 +1,9 @@
 #include "ui/media/local_video_player.h"
 
+#include "core/localization/app_strings.h"
+#include "ui/media/playback_coordinator.h"
+#include "ui/widgets/widget_strings.h"
+
 #include "core/container/guarded_task.h"
 #include "kit/action_button.h"
 #include "kit/app_glyphs.h"
@@ -26,7 +30,8 @@ namespace velmora {
 // filter quality.
 class VideoSurface : public QWidget {
 public:
-    VideoSurface(VideoPlayer* player, VideoFit fit, QWidget* parent) : QWidget(parent), m_player(player), m_fit(fit) {
+    VideoSurface(VideoPlayer* player, VideoFit fit, QWidget* parent)
+        : QWidget(parent), m_player(player), m_fit(fit) {
         setObjectName(QStringLiteral("video-surface"));
         setAttribute(Qt::WA_OpaquePaintEvent);
         connect(player, &VideoPlayer::frameChanged, this, qOverload<>(&QWidget::update));
@@ -39,9 +44,12 @@ protected:
         const QImage frame = m_player ? m_player->currentFrame() : QImage();
         if (frame.isNull()) return;
         const QSizeF box = size();
-        QSizeF drawn = QSizeF(frame.size()).scaled(
-            box, m_fit == VideoFit::contain ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
-        const QRectF target(QPointF((box.width() - drawn.width()) / 2, (box.height() - drawn.height()) / 2), drawn);
+        QSizeF drawn =
+            QSizeF(frame.size())
+                .scaled(box, m_fit == VideoFit::contain ? Qt::KeepAspectRatio
+                                                        : Qt::KeepAspectRatioByExpanding);
+        const QRectF target(
+            QPointF((box.width() - drawn.width()) / 2, (box.height() - drawn.height()) / 2), drawn);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.drawImage(target, frame);
     }
@@ -109,7 +117,8 @@ protected:
         p.setBrush(QColor(255, 255, 255, 70));
         p.drawRoundedRect(track, 2, 2);
         p.setBrush(t.scheme.primary.lighter(130));
-        p.drawRoundedRect(QRectF(track.left(), track.top(), track.width() * m_value, track.height()), 2, 2);
+        p.drawRoundedRect(
+            QRectF(track.left(), track.top(), track.width() * m_value, track.height()), 2, 2);
         p.setBrush(Qt::white);
         p.drawEllipse(QPointF(track.left() + track.width() * m_value, track.center().y()), 6, 6);
     }
@@ -144,7 +153,8 @@ private:
 // picture.
 class VideoControls : public QWidget {
 public:
-    VideoControls(VideoPlayer* player, bool fullScreen, std::function<void()> toggleFullScreen, QWidget* parent)
+    VideoControls(VideoPlayer* player, bool fullScreen, std::function<void()> toggleFullScreen,
+                  QWidget* parent)
         : QWidget(parent), m_player(player) {
         setObjectName(QStringLiteral("video-controls"));
         setFixedHeight(52);
@@ -174,8 +184,10 @@ public:
 
         connect(m_play, &QAbstractButton::clicked, this, [this] {
             if (!m_player) return;
-            if (m_player->isPlaying()) m_player->pause();
-            else m_player->play();
+            if (m_player->isPlaying())
+                m_player->pause();
+            else
+                m_player->play();
         });
         connect(m_mute, &QAbstractButton::clicked, this, [this] {
             if (m_player) m_player->setMuted(!m_player->isMuted());
@@ -184,7 +196,8 @@ public:
             if (toggleFullScreen) toggleFullScreen();
         });
         m_seek->onMoved = [this](qreal v) {
-            if (m_player && m_player->duration() > 0) m_player->seek(qint64(v * m_player->duration()));
+            if (m_player && m_player->duration() > 0)
+                m_player->seek(qint64(v * m_player->duration()));
         };
         m_volume->onMoved = [this](qreal v) {
             if (!m_player) return;
@@ -240,7 +253,8 @@ public:
         setObjectName(QStringLiteral("video-fullscreen-window"));
         setAttribute(Qt::WA_DeleteOnClose);
         auto* surface = new VideoSurface(player, VideoFit::contain, this);
-        m_controls = new VideoControls(player, true, [this] { close(); }, this);
+        m_controls = new VideoControls(
+            player, true, [this] { close(); }, this);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(surface);
@@ -253,8 +267,10 @@ protected:
         m_controls->raise();
     }
     void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Escape) close();
-        else QWidget::keyPressEvent(e);
+        if (e->key() == Qt::Key_Escape)
+            close();
+        else
+            QWidget::keyPressEvent(e);
     }
     void closeEvent(QCloseEvent* e) override {
         if (m_onLeave) m_onLeave();
@@ -279,13 +295,32 @@ LocalVideoPlayer::LocalVideoPlayer(QString path, bool showControls, VideoFit fit
         update();
     });
     // Playback stops when the program is sent to the background.
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (m_player && (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended)) m_player->pause();
-    });
+    connect(
+        qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (m_player && (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended))
+                m_player->pause();
+        });
     initializePlayer();
 }
 
-LocalVideoPlayer::~LocalVideoPlayer() { releasePlayer(); }
+LocalVideoPlayer::~LocalVideoPlayer() {
+    PlaybackCoordinator::stopped(this);
+    releasePlayer();
+}
+
+QString LocalVideoPlayer::errorText() const {
+    if (!m_failure) return m_error;
+    const AppStrings s = stringsOf(this);
+    switch (*m_failure) {
+        case MediaFailure::notFound:
+            return s.playbackFailed(s.mediaFileNotFound());
+        case MediaFailure::noSoundDevice:
+            return s.playbackFailed(s.mediaNoSoundDevice());
+        case MediaFailure::unplayable:
+            break;
+    }
+    return s.playbackFailed(s.mediaFileUnplayable());
+}
 
 void LocalVideoPlayer::setPath(QString path) {
     if (path == m_path) return;
@@ -294,11 +329,23 @@ void LocalVideoPlayer::setPath(QString path) {
     initializePlayer();
 }
 
-QImage LocalVideoPlayer::currentFrame() const { return m_player ? m_player->currentFrame() : QImage(); }
+QImage LocalVideoPlayer::currentFrame() const {
+    return m_player ? m_player->currentFrame() : QImage();
+}
 
 void LocalVideoPlayer::initializePlayer() {
     m_player = createVideoPlayer();
     m_error.clear();
+    m_failure.reset();
+    connect(m_player.get(), &VideoPlayer::playingChanged, this, [this](bool playing) {
+        if (!playing) {
+            PlaybackCoordinator::stopped(this);
+            return;
+        }
+        PlaybackCoordinator::started(this, [this] {
+            if (m_player) m_player->pause();
+        });
+    });
     setPhase(Phase::opening);
     const quint64 generation = ++m_generation;
     launchGuarded(this, openVideo(generation));
@@ -323,16 +370,21 @@ void LocalVideoPlayer::releasePlayer() {
 QCoro::Task<void> LocalVideoPlayer::openVideo(quint64 generation) {
     QPointer<LocalVideoPlayer> self(this);
     QString error;
+    std::optional<MediaFailure> kind;
     try {
         co_await m_player->open(m_path);
+    } catch (const MediaPlaybackError& e) {
+        kind = e.kind();
+        error = QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
         if (error.isEmpty()) error = QStringLiteral("unknown error");
     }
     // Answers for a released player or a widget that has gone are dropped.
     if (!self || generation != m_generation) co_return;
-    if (!error.isEmpty()) {
+    if (!error.isEmpty() || kind) {
         m_error = error;
+        m_failure = kind;
         setPhase(Phase::failed);
         co_return;
     }
@@ -341,7 +393,8 @@ QCoro::Task<void> LocalVideoPlayer::openVideo(quint64 generation) {
     m_surface->setGeometry(rect());
     m_surface->show();
     if (m_showControls) {
-        m_controls = new VideoControls(m_player.get(), false, [this] { toggleFullScreen(); }, this);
+        m_controls = new VideoControls(
+            m_player.get(), false, [this] { toggleFullScreen(); }, this);
         m_controls->setGeometry(0, height() - m_controls->height(), width(), m_controls->height());
         m_controls->show();
         m_controls->raise();
@@ -362,8 +415,10 @@ void LocalVideoPlayer::toggleFullScreen() {
 
 void LocalVideoPlayer::setPhase(Phase phase) {
     m_phase = phase;
-    if (phase == Phase::opening) m_spinner->start();
-    else m_spinner->stop();
+    if (phase == Phase::opening)
+        m_spinner->start();
+    else
+        m_spinner->stop();
     update();
     Q_EMIT phaseChanged(phase);
 }
@@ -371,7 +426,8 @@ void LocalVideoPlayer::setPhase(Phase phase) {
 void LocalVideoPlayer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_surface) m_surface->setGeometry(rect());
-    if (m_controls) m_controls->setGeometry(0, height() - m_controls->height(), width(), m_controls->height());
+    if (m_controls)
+        m_controls->setGeometry(0, height() - m_controls->height(), width(), m_controls->height());
 }
 
 void LocalVideoPlayer::paintEvent(QPaintEvent*) {
@@ -383,7 +439,8 @@ void LocalVideoPlayer::paintEvent(QPaintEvent*) {
     } else if (m_phase == Phase::failed) {
         p.setPen(QColor(0xBD, 0xBD, 0xBD));
         p.setFont(ThemeHub::current().text.bodyMedium.font());
-        p.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, m_error);
+        p.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap,
+                   errorText());
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/media/media_player_support.h"
 #include "ui/media/video_player.h"
 
 #include <QImage>
@@ -7,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace velmora {
 
@@ -36,7 +38,8 @@ public:
     VideoFit fit() const { return m_fit; }
 
     Phase phase() const { return m_phase; }
-    QString errorText() const { return m_error; }
+    // The failure as the user reads it: the localized prefix and a short reason.
+    QString errorText() const;
     // The picture shown now (null until the first frame).
     QImage currentFrame() const;
     VideoPlayer* player() const { return m_player.get(); }
@@ -62,6 +65,7 @@ private:
     VideoFit m_fit;
     Phase m_phase = Phase::opening;
     QString m_error;
+    std::optional<MediaFailure> m_failure;
     quint64 m_generation = 0;
     std::unique_ptr<VideoPlayer> m_player;
     VideoSurface* m_surface = nullptr;

@@ -19,10 +19,14 @@ void MediaWake::wakeSoon() {
 void requireMediaFile(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || !info.isFile()) {
-        throw MediaPlaybackError(QCoreApplication::translate("MediaPlayer", "file not found: %1").arg(path));
+        throw MediaPlaybackError(
+            MediaFailure::notFound,
+            QCoreApplication::translate("MediaPlayer", "file not found: %1").arg(path));
     }
     if (!info.isReadable()) {
-        throw MediaPlaybackError(QCoreApplication::translate("MediaPlayer", "file not readable: %1").arg(path));
+        throw MediaPlaybackError(
+            MediaFailure::unplayable,
+            QCoreApplication::translate("MediaPlayer", "file not readable: %1").arg(path));
     }
 }
 
@@ -30,12 +34,14 @@ namespace {
 
 bool isLoaded(QMediaPlayer::MediaStatus status) {
     switch (status) {
-    case QMediaPlayer::LoadedMedia:
-    case QMediaPlayer::BufferingMedia:
-    case QMediaPlayer::BufferedMedia:
-    case QMediaPlayer::StalledMedia:
-    case QMediaPlayer::EndOfMedia: return true;
-    default: return false;
+        case QMediaPlayer::LoadedMedia:
+        case QMediaPlayer::BufferingMedia:
+        case QMediaPlayer::BufferedMedia:
+        case QMediaPlayer::StalledMedia:
+        case QMediaPlayer::EndOfMedia:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -80,7 +86,7 @@ QCoro::Task<void> waitUntilMediaLoaded(QMediaPlayer* player, std::chrono::millis
     check();
     if (!settled) deadline.start(timeout);
     co_await qCoro(wake.get(), &MediaWake::woken);
-    if (!error.isEmpty()) throw MediaPlaybackError(error);
+    if (!error.isEmpty()) throw MediaPlaybackError(MediaFailure::unplayable, error);
 }
 
 }  // namespace velmora

@@ -12,12 +12,19 @@ class QMediaPlayer;
 
 namespace velmora {
 
-// A failure of a player operation; what() is the text shown to the user after
-// the screen's prefix.
+// Why a file could not be played, as the user is told it.
+enum class MediaFailure { notFound, unplayable, noSoundDevice };
+
+// A failure of a player operation. The kind is what the user reads; what()
+// keeps the engine's own words for whoever debugs it.
 class MediaPlaybackError : public std::runtime_error {
 public:
-    explicit MediaPlaybackError(const QString& message)
-        : std::runtime_error(message.toStdString()) {}
+    explicit MediaPlaybackError(MediaFailure kind, const QString& detail = {})
+        : std::runtime_error(detail.toStdString()), m_kind(kind) {}
+    MediaFailure kind() const { return m_kind; }
+
+private:
+    MediaFailure m_kind;
 };
 
 // Something a coroutine can wait on: wakeSoon() emits woken() on the next turn

@@ -56,7 +56,8 @@ MediaThumbnailCache::~MediaThumbnailCache() {
 }
 
 int MediaThumbnailCache::bucketEdge(int edge) {
-    static constexpr std::array<int, 14> buckets{32, 48, 64, 96, 128, 160, 192, 256, 320, 384, 512, 768, 1024, 1536};
+    static constexpr std::array<int, 14> buckets{32,  48,  64,  96,  128, 160,  192,
+                                                 256, 320, 384, 512, 768, 1024, 1536};
     for (int b : buckets) {
         if (edge <= b) return b;
     }
@@ -64,7 +65,10 @@ int MediaThumbnailCache::bucketEdge(int edge) {
 }
 
 QString MediaThumbnailCache::keyOf(Kind kind, const QString& path, int edge) {
-    return QStringLiteral("%1:%2:%3").arg(kind == Kind::photo ? 'p' : 'v').arg(bucketEdge(edge)).arg(path);
+    return QStringLiteral("%1:%2:%3")
+        .arg(kind == Kind::photo ? 'p' : 'v')
+        .arg(bucketEdge(edge))
+        .arg(path);
 }
 
 QString MediaThumbnailCache::fileStampOf(const QString& path) {
@@ -86,20 +90,23 @@ const MediaThumbnail* MediaThumbnailCache::standingFailure(const QString& key) c
     return nullptr;
 }
 
-std::optional<MediaThumbnail> MediaThumbnailCache::find(Kind kind, const QString& path, int edge) const {
+std::optional<MediaThumbnail> MediaThumbnailCache::find(Kind kind, const QString& path,
+                                                        int edge) const {
     const QString key = keyOf(kind, path, edge);
     if (const MediaThumbnail* hit = m_done.object(key)) return *hit;
     if (const MediaThumbnail* failure = standingFailure(key)) return *failure;
     return std::nullopt;
 }
 
-void MediaThumbnailCache::request(Kind kind, const QString& path, int edge, QObject* context, Callback done) {
+void MediaThumbnailCache::request(Kind kind, const QString& path, int edge, QObject* context,
+                                  Callback done) {
     const QString key = keyOf(kind, path, edge);
     const MediaThumbnail* hit = m_done.object(key);
     if (!hit) hit = standingFailure(key);
     if (hit) {
         QMetaObject::invokeMethod(
-            context, [done = std::move(done), thumbnail = *hit] { done(thumbnail); }, Qt::QueuedConnection);
+            context, [done = std::move(done), thumbnail = *hit] { done(thumbnail); },
+            Qt::QueuedConnection);
         return;
     }
     auto found = m_jobs.find(key);
@@ -143,7 +150,9 @@ void MediaThumbnailCache::clear() {
     m_failed.clear();
 }
 
-int MediaThumbnailCache::pendingCount() const { return int(m_jobs.size()); }
+int MediaThumbnailCache::pendingCount() const {
+    return int(m_jobs.size());
+}
 
 bool MediaThumbnailCache::hasLiveWaiter(const Job& job) const {
     for (const Waiter& w : job.waiters) {
@@ -195,8 +204,10 @@ void MediaThumbnailCache::startPhoto(const QString& key) {
             [this, key, image = std::move(image), error] {
                 --m_runningPhotos;
                 MediaThumbnail thumbnail;
-                if (!image.isNull()) thumbnail.picture = QPixmap::fromImage(image);
-                else thumbnail.error = error;
+                if (!image.isNull())
+                    thumbnail.picture = QPixmap::fromImage(image);
+                else
+                    thumbnail.error = error;
                 finish(key, std::move(thumbnail));
             },
             Qt::QueuedConnection);
@@ -230,13 +241,16 @@ void MediaThumbnailCache::startVideo(const QString& key) {
     Job& job = m_jobs[key];
     job.fileStamp = fileStampOf(job.path);
     ++m_runningVideos;
-    grabFirstFrame(QPointer<MediaThumbnailCache>(this), job.path, job.edge, [this, key](QImage image, QString error) {
-        --m_runningVideos;
-        MediaThumbnail thumbnail;
-        if (!image.isNull()) thumbnail.picture = QPixmap::fromImage(image);
-        else thumbnail.error = error;
-        finish(key, std::move(thumbnail));
-    });
+    grabFirstFrame(QPointer<MediaThumbnailCache>(this), job.path, job.edge,
+                   [this, key](QImage image, QString error) {
+                       --m_runningVideos;
+                       MediaThumbnail thumbnail;
+                       if (!image.isNull())
+                           thumbnail.picture = QPixmap::fromImage(image);
+                       else
+                           thumbnail.error = error;
+                       finish(key, std::move(thumbnail));
+                   });
 }
 
 void MediaThumbnailCache::finish(const QString& key, MediaThumbnail thumbnail) {
@@ -267,8 +281,8 @@ QImage MediaThumbnailCache::coverSquare(const QImage& image, int edge) {
     if (shortSide != edge) {
         const qreal factor = qreal(edge) / shortSide;
         scaled = image.scaled(qMax(edge, int(std::ceil(image.width() * factor))),
-                              qMax(edge, int(std::ceil(image.height() * factor))), Qt::IgnoreAspectRatio,
-                              Qt::SmoothTransformation);
+                              qMax(edge, int(std::ceil(image.height() * factor))),
+                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     const int x = (scaled.width() - edge) / 2;
     const int y = (scaled.height() - edge) / 2;

@@ -31,18 +31,21 @@ public:
             m_image = QImage();
             Q_EMIT frameChanged();
         });
-        connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState s) {
-            Q_EMIT playingChanged(s == QMediaPlayer::PlayingState);
-        });
+        connect(m_player, &QMediaPlayer::playbackStateChanged, this,
+                [this](QMediaPlayer::PlaybackState s) {
+                    Q_EMIT playingChanged(s == QMediaPlayer::PlayingState);
+                });
         connect(m_player, &QMediaPlayer::positionChanged, this, &VideoPlayer::positionChanged);
         connect(m_player, &QMediaPlayer::durationChanged, this, &VideoPlayer::durationChanged);
-        connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
-            if (m_opened) Q_EMIT failed(text);
-        });
-        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
-            // At the end the picture stays; the next play starts over.
-            if (s == QMediaPlayer::EndOfMedia) Q_EMIT playingChanged(false);
-        });
+        connect(m_player, &QMediaPlayer::errorOccurred, this,
+                [this](QMediaPlayer::Error, const QString& text) {
+                    if (m_opened) Q_EMIT failed(text);
+                });
+        connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
+                [this](QMediaPlayer::MediaStatus s) {
+                    // At the end the picture stays; the next play starts over.
+                    if (s == QMediaPlayer::EndOfMedia) Q_EMIT playingChanged(false);
+                });
     }
 
     ~QtVideoPlayer() override {
@@ -59,17 +62,22 @@ public:
         m_image = QImage();
         m_player->setSource(QUrl::fromLocalFile(path));
         co_await waitUntilMediaLoaded(m_player, 15s);
-        if (!self) throw MediaPlaybackError(QStringLiteral("player released"));
+        if (!self)
+            throw MediaPlaybackError(MediaFailure::unplayable, QStringLiteral("player released"));
         if (!m_frame.isValid()) {
             m_player->pause();
             while (self && !m_frame.isValid()) {
                 auto changed = co_await qCoro(this, &VideoPlayer::frameChanged, 10s);
                 if (!changed) break;
             }
-            if (!self) throw MediaPlaybackError(QStringLiteral("player released"));
+            if (!self)
+                throw MediaPlaybackError(MediaFailure::unplayable,
+                                         QStringLiteral("player released"));
             if (!m_frame.isValid()) {
                 QString error = m_player->errorString();
-                throw MediaPlaybackError(error.isEmpty() ? QStringLiteral("no video picture") : error);
+                throw MediaPlaybackError(
+                    MediaFailure::unplayable,
+                    error.isEmpty() ? QStringLiteral("no video picture") : error);
             }
         }
         m_opened = true;
@@ -92,7 +100,9 @@ public:
     }
     void pause() override { m_player->pause(); }
     void seek(qint64 positionMs) override { m_player->setPosition(positionMs); }
-    bool isPlaying() const override { return m_player->playbackState() == QMediaPlayer::PlayingState; }
+    bool isPlaying() const override {
+        return m_player->playbackState() == QMediaPlayer::PlayingState;
+    }
     qint64 position() const override { return m_player->position(); }
     qint64 duration() const override { return m_player->duration(); }
 
@@ -133,6 +143,8 @@ std::unique_ptr<VideoPlayer> createVideoPlayer() {
     return std::make_unique<QtVideoPlayer>();
 }
 
-void setVideoPlayerFactory(VideoPlayerFactory factory) { installedFactory() = std::move(factory); }
+void setVideoPlayerFactory(VideoPlayerFactory factory) {
+    installedFactory() = std::move(factory);
+}
 
 }  // namespace velmora

@@ -43,7 +43,8 @@ QRectF coverSource(const QSizeF& source, const QSizeF& target) {
     if (source.isEmpty() || target.isEmpty()) return QRectF(QPointF(0, 0), source);
     const qreal scale = qMax(target.width() / source.width(), target.height() / source.height());
     const QSizeF used(target.width() / scale, target.height() / scale);
-    return QRectF(QPointF((source.width() - used.width()) / 2, (source.height() - used.height()) / 2), used);
+    return QRectF(
+        QPointF((source.width() - used.width()) / 2, (source.height() - used.height()) / 2), used);
 }
 
 void drawShadowedText(QPainter& p, const QRectF& box, int flags, const QString& text) {
@@ -57,8 +58,8 @@ void drawShadowedText(QPainter& p, const QRectF& box, int flags, const QString& 
 
 }  // namespace
 
-VisualMediaTile::VisualMediaTile(DiaryMedia media, VideoTimestampStyle style, MediaTileDensity density,
-                                 bool hoverFeedback, QWidget* parent)
+VisualMediaTile::VisualMediaTile(DiaryMedia media, VideoTimestampStyle style,
+                                 MediaTileDensity density, bool hoverFeedback, QWidget* parent)
     : QWidget(parent), m_style(style), m_density(density), m_hoverFeedback(hoverFeedback) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -108,8 +109,10 @@ void VisualMediaTile::refreshInput() {
     // Without actions, taps reach what lies under the tile (the list's card).
     setAttribute(Qt::WA_TransparentForMouseEvents, !interactive && !m_hoverFeedback);
     setAttribute(Qt::WA_Hover, m_hoverFeedback);
-    if (m_tap) setCursor(Qt::PointingHandCursor);
-    else unsetCursor();
+    if (m_tap)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
 }
 
 bool VisualMediaTile::isDeleteTapZone(QPointF pos, QSizeF size, MediaTileDensity density) {
@@ -148,13 +151,14 @@ void VisualMediaTile::requestPicture() {
     delete m_requestToken;
     m_requestToken = new QObject(this);
     QPointer<VisualMediaTile> self(this);
-    cache.request(kind, m_media.path, bucket, m_requestToken, [self](const MediaThumbnail& thumbnail) {
-        if (!self) return;
-        // A larger picture on its way does not replace a sharp one with a
-        // failure, and a smaller one stays until the larger arrives.
-        self->m_thumbnail = thumbnail;
-        self->update();
-    });
+    cache.request(kind, m_media.path, bucket, m_requestToken,
+                  [self](const MediaThumbnail& thumbnail) {
+                      if (!self) return;
+                      // A larger picture on its way does not replace a sharp one with a
+                      // failure, and a smaller one stays until the larger arrives.
+                      self->m_thumbnail = thumbnail;
+                      self->update();
+                  });
 }
 
 void VisualMediaTile::resizeEvent(QResizeEvent* event) {
@@ -170,27 +174,28 @@ void VisualMediaTile::setHovered(bool hovered) {
         m_activeAnimation = new QVariantAnimation(this);
         m_activeAnimation->setDuration(180);
         m_activeAnimation->setEasingCurve(QEasingCurve::OutCubic);
-        connect(m_activeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            m_active = v.toReal();
-            // The drop shadow exists only while the tile is (becoming) active,
-            // so the thousands of idle tiles pay nothing for it.
-            auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect());
-            if (m_active <= 0.001) {
-                if (shadow) setGraphicsEffect(nullptr);
-            } else {
-                if (!shadow) {
-                    shadow = new QGraphicsDropShadowEffect;
-                    setGraphicsEffect(shadow);
-                }
-                const DiaryTheme& t = ThemeHub::current();
-                QColor c = t.scheme.shadow;
-                c.setAlphaF(0.22 * m_active);
-                shadow->setColor(c);
-                shadow->setBlurRadius(18 * m_active);
-                shadow->setOffset(0, 6 * m_active);
-            }
-            update();
-        });
+        connect(m_activeAnimation, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& v) {
+                    m_active = v.toReal();
+                    // The drop shadow exists only while the tile is (becoming) active,
+                    // so the thousands of idle tiles pay nothing for it.
+                    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect());
+                    if (m_active <= 0.001) {
+                        if (shadow) setGraphicsEffect(nullptr);
+                    } else {
+                        if (!shadow) {
+                            shadow = new QGraphicsDropShadowEffect;
+                            setGraphicsEffect(shadow);
+                        }
+                        const DiaryTheme& t = ThemeHub::current();
+                        QColor c = t.scheme.shadow;
+                        c.setAlphaF(0.22 * m_active);
+                        shadow->setColor(c);
+                        shadow->setBlurRadius(18 * m_active);
+                        shadow->setOffset(0, 6 * m_active);
+                    }
+                    update();
+                });
     }
     m_activeAnimation->stop();
     m_activeAnimation->setStartValue(m_active);
@@ -253,7 +258,8 @@ void VisualMediaTile::paintEvent(QPaintEvent*) {
     const qreal scale = (1.0 + (kActiveScale - 1.0) * m_active) / kActiveScale;
     const QRectF full = QRectF(rect());
     const QSizeF frameSize = full.size() * scale;
-    const QRectF frame(full.center() - QPointF(frameSize.width() / 2, frameSize.height() / 2), frameSize);
+    const QRectF frame(full.center() - QPointF(frameSize.width() / 2, frameSize.height() / 2),
+                       frameSize);
     const qreal radius = m.radius * scale;
 
     QPainterPath clip;
@@ -262,49 +268,52 @@ void VisualMediaTile::paintEvent(QPaintEvent*) {
     p.setClipPath(clip);
 
     // 1. Background.
-    const QColor placeholderFill = alphaBlend(withAlpha(t.scheme.primary, t.isDark() ? 0.16 : 0.10), t.panel);
+    const QColor placeholderFill =
+        alphaBlend(withAlpha(t.scheme.primary, t.isDark() ? 0.16 : 0.10), t.panel);
     const QColor placeholderIcon = withAlpha(t.mutedText(), 0.85);
     const qreal iconSide = qBound(22.0, qMin(frame.width(), frame.height()) * 0.3, 56.0);
-    const QRectF iconBox(frame.center() - QPointF(iconSide / 2, iconSide / 2), QSizeF(iconSide, iconSide));
+    const QRectF iconBox(frame.center() - QPointF(iconSide / 2, iconSide / 2),
+                         QSizeF(iconSide, iconSide));
     switch (m_media.type) {
-    case MediaType::image:
-        if (hasPicture()) {
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QPixmap& pic = m_thumbnail->picture;
-            p.drawPixmap(frame, pic, coverSource(pic.size(), frame.size()));
-        } else {
-            p.fillRect(frame, placeholderFill);
-            if (m_thumbnail) paintGlyph(p, AppGlyph::brokenImage, iconBox, placeholderIcon);
-        }
-        break;
-    case MediaType::video:
-        if (!m_videoFileExists) {
-            p.fillRect(frame, placeholderFill);
-            paintGlyph(p, AppGlyph::videocamOff, iconBox, placeholderIcon);
-        } else {
-            p.fillRect(frame, Qt::black);
+        case MediaType::image:
             if (hasPicture()) {
-                // First frames are drawn with low filter quality.
-                p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
                 const QPixmap& pic = m_thumbnail->picture;
                 p.drawPixmap(frame, pic, coverSource(pic.size(), frame.size()));
-            } else if (m_thumbnail) {
-                QFont f = t.text.bodySmall.font();
-                f.setPixelSize(compact ? 10 : 12);
-                p.setFont(f);
-                p.setPen(QColor(0xBD, 0xBD, 0xBD));
-                const QRectF box = frame.adjusted(m.overlayInset, frame.height() * 0.58, -m.overlayInset,
-                                                  -m.overlayInset - (compact ? 14 : 22));
-                const QFontMetricsF fm(f);
-                p.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                           fm.elidedText(m_thumbnail->error, Qt::ElideRight, box.width() * 2));
+            } else {
+                p.fillRect(frame, placeholderFill);
+                if (m_thumbnail) paintGlyph(p, AppGlyph::brokenImage, iconBox, placeholderIcon);
             }
-        }
-        break;
-    case MediaType::audio:
-        p.fillRect(frame, placeholderFill);
-        paintGlyph(p, AppGlyph::mic, iconBox, placeholderIcon);
-        break;
+            break;
+        case MediaType::video:
+            if (!m_videoFileExists) {
+                p.fillRect(frame, placeholderFill);
+                paintGlyph(p, AppGlyph::videocamOff, iconBox, placeholderIcon);
+            } else {
+                p.fillRect(frame, Qt::black);
+                if (hasPicture()) {
+                    // First frames are drawn with low filter quality.
+                    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                    const QPixmap& pic = m_thumbnail->picture;
+                    p.drawPixmap(frame, pic, coverSource(pic.size(), frame.size()));
+                } else if (m_thumbnail) {
+                    QFont f = t.text.bodySmall.font();
+                    f.setPixelSize(compact ? 10 : 12);
+                    p.setFont(f);
+                    p.setPen(QColor(0xBD, 0xBD, 0xBD));
+                    const QRectF box =
+                        frame.adjusted(m.overlayInset, frame.height() * 0.58, -m.overlayInset,
+                                       -m.overlayInset - (compact ? 14 : 22));
+                    const QFontMetricsF fm(f);
+                    p.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                               fm.elidedText(m_thumbnail->error, Qt::ElideRight, box.width() * 2));
+                }
+            }
+            break;
+        case MediaType::audio:
+            p.fillRect(frame, placeholderFill);
+            paintGlyph(p, AppGlyph::mic, iconBox, placeholderIcon);
+            break;
     }
 
     // 2. The shade.
@@ -320,7 +329,8 @@ void VisualMediaTile::paintEvent(QPaintEvent*) {
         const QFontMetricsF fm(overlayFont);
         const QString stamp = timestampText();
         if (!stamp.isEmpty()) {
-            const qreal right = m_delete ? frame.right() - m.deleteHit : frame.right() - m.overlayInset;
+            const qreal right =
+                m_delete ? frame.right() - m.deleteHit : frame.right() - m.overlayInset;
             const QRectF box(frame.left() + m.overlayInset, frame.top() + m.overlayInset,
                              qMax(0.0, right - frame.left() - m.overlayInset), fm.height());
             drawShadowedText(p, box, Qt::AlignLeft | Qt::AlignVCenter,
@@ -328,7 +338,8 @@ void VisualMediaTile::paintEvent(QPaintEvent*) {
         }
         const QString duration = m_media.durationLabel.value_or(QString()).trimmed();
         if (!duration.isEmpty()) {
-            const QRectF box(frame.left() + m.overlayInset, frame.bottom() - m.overlayInset - fm.height(),
+            const QRectF box(frame.left() + m.overlayInset,
+                             frame.bottom() - m.overlayInset - fm.height(),
                              frame.width() - 2 * m.overlayInset, fm.height());
             drawShadowedText(p, box, Qt::AlignLeft | Qt::AlignVCenter,
                              fm.elidedText(duration, Qt::ElideRight, box.width()));
@@ -337,7 +348,8 @@ void VisualMediaTile::paintEvent(QPaintEvent*) {
         if (m_videoFileExists) {
             const qreal badgeScale = 1.0 + 0.08 * m_active;
             const qreal circle = m.badgeCircle * badgeScale;
-            const QRectF circleBox(frame.center() - QPointF(circle / 2, circle / 2), QSizeF(circle, circle));
+            const QRectF circleBox(frame.center() - QPointF(circle / 2, circle / 2),
+                                   QSizeF(circle, circle));
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(0, 0, 0, compact ? 96 : 72));
             p.drawEllipse(circleBox);
@@ -351,7 +363,8 @@ void VisualMediaTile::paintEvent(QPaintEvent*) {
     // 5. The delete button.
     if (m_delete) {
         const qreal button = m.closeIcon + 12;
-        const QRectF buttonBox(frame.right() - m.overlayInset - button, frame.top() + m.overlayInset, button, button);
+        const QRectF buttonBox(frame.right() - m.overlayInset - button,
+                               frame.top() + m.overlayInset, button, button);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 120));
         p.drawRoundedRect(buttonBox, button / 2, button / 2);

@@ -25,8 +25,8 @@ enum class VideoTimestampStyle { dateTime, day };
 class VisualMediaTile : public QWidget {
     Q_OBJECT
 public:
-    VisualMediaTile(DiaryMedia media, VideoTimestampStyle style, MediaTileDensity density, bool hoverFeedback,
-                    QWidget* parent = nullptr);
+    VisualMediaTile(DiaryMedia media, VideoTimestampStyle style, MediaTileDensity density,
+                    bool hoverFeedback, QWidget* parent = nullptr);
     ~VisualMediaTile() override;
 
     void setMedia(const DiaryMedia& media);

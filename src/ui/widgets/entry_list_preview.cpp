@@ -366,6 +366,24 @@ void EntryListPreview::releaseAudio() {
     updateGeometry();
 }
 
+bool EntryListPreview::event(QEvent* event) {
+    // A recording tile that shows or drops its progress bar asks for another
+    // height: lay out again and tell the card.
+    if (event->type() == QEvent::LayoutRequest) {
+        invalidateLayout();
+        relayout();
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
+
+bool EntryListPreview::isPlaying() const {
+    return std::any_of(m_audio.begin(), m_audio.end(), [](AudioAttachmentTile* tile) {
+        return tile->playerState() == AudioPlayerState::playing ||
+               tile->playerState() == AudioPlayerState::paused || tile->isBusy();
+    });
+}
+
 void EntryListPreview::invalidateLayout() {
     m_layout.reset();
     m_layoutWidth = -1;
@@ -600,6 +618,11 @@ void DiaryCard::paintEvent(QPaintEvent*) {
     if (m_hovered) border = theme.scheme.primary;
     p.setPen(QPen(border, std::max<qreal>(theme.card.borderWidth, 1.0)));
     p.drawRoundedRect(box, radius, radius);
+}
+
+bool DiaryCard::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QWidget::event(event);
 }
 
 void DiaryCard::mouseReleaseEvent(QMouseEvent* event) {

@@ -63,6 +63,8 @@ public:
     // Drops the recording tiles, which stops their playback; the next setEntry
     // makes them again.
     void releaseAudio();
+    // Whether a recording of the entry is under way (playing, paused or starting).
+    bool isPlaying() const;
 
     // At most the first photo and the first video, photo first.
     static QList<PlannedThumbnail> planThumbnails(const DiaryEntry& entry, bool showVisualMedia);
@@ -76,6 +78,7 @@ public:
     bool isStacked() const { return width() < stackedBelow; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -119,11 +122,13 @@ public:
     EntryListPreview* preview() const { return m_preview; }
     // The card leaves the screen: what plays in it stops.
     void recycle() { m_preview->releaseAudio(); }
+    bool isPlaying() const { return m_preview->isPlaying(); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

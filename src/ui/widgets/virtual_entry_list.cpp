@@ -264,7 +264,11 @@ QList<DiaryCard*> VirtualEntryList::visibleCards() const {
     QList<int> rows = m_rowCards.keys();
     std::sort(rows.begin(), rows.end());
     QList<DiaryCard*> cards;
-    for (int row : rows) cards << m_rowCards.value(row);
+    const QRect view = viewport()->rect();
+    for (int row : rows) {
+        DiaryCard* card = m_rowCards.value(row);
+        if (card->geometry().intersects(view)) cards << card;
+    }
     return cards;
 }
 
@@ -320,7 +324,12 @@ void VirtualEntryList::scrollContentsBy(int, int) {
 }
 
 bool VirtualEntryList::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::LayoutRequest) updateRows();
+    if (event->type() == QEvent::LayoutRequest) {
+        // A card asked for another height (a recording showed its progress bar).
+        for (auto it = m_rowCards.cbegin(); it != m_rowCards.cend(); ++it)
+            m_measured[it.key()] = false;
+        updateRows();
+    }
     return QAbstractScrollArea::viewportEvent(event);
 }
 
@@ -354,7 +363,14 @@ void VirtualEntryList::updateRows() {
                 if (h != m_heights[i]) changes.emplace_back(i, h);
             }
         }
-        for (DiaryCard* card : std::as_const(m_rowCards)) recycleCard(card);
+        // A card whose recording is under way stays bound off screen, so the
+        // recording goes on while the reader scrolls.
+        for (auto it = m_rowCards.cbegin(); it != m_rowCards.cend(); ++it) {
+            if (it.value()->isPlaying())
+                keep.insert(it.key(), it.value());
+            else
+                recycleCard(it.value());
+        }
         m_rowCards = keep;
         if (changes.empty()) {
             updateScrollRange();

@@ -17,7 +17,8 @@ TEST(LocalVideoPlayerTest, ShowsTheFirstFrameWithoutPlaying) {
     LocalVideoPlayer player(*clip, true, VideoFit::contain);
     player.resize(320, 180);
     EXPECT_EQ(player.phase(), LocalVideoPlayer::Phase::opening);
-    ASSERT_TRUE(test::waitUntil([&] { return player.phase() != LocalVideoPlayer::Phase::opening; }, 20000));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return player.phase() != LocalVideoPlayer::Phase::opening; }, 20000));
     if (player.phase() == LocalVideoPlayer::Phase::failed) {
         GTEST_SKIP() << "GStreamer cannot decode here: " << player.errorText().toStdString();
     }
@@ -33,23 +34,26 @@ TEST(LocalVideoPlayerTest, ShowsTheFirstFrameWithoutPlaying) {
 
     // Without controls there is nothing to start it with.
     LocalVideoPlayer tile(*clip, false, VideoFit::cover);
-    ASSERT_TRUE(test::waitUntil([&] { return tile.phase() == LocalVideoPlayer::Phase::shown; }, 20000));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return tile.phase() == LocalVideoPlayer::Phase::shown; }, 20000));
     EXPECT_EQ(tile.findChild<QWidget*>(QStringLiteral("video-controls")), nullptr);
 }
 
 TEST(LocalVideoPlayerTest, MissingFileShowsTheErrorAndANewPathStartsOver) {
     LocalVideoPlayer player(QStringLiteral("/nonexistent/v.mp4"), true, VideoFit::contain);
+    QLocale::setDefault(QLocale(QLocale::English));
     ASSERT_TRUE(test::waitUntil([&] { return player.phase() == LocalVideoPlayer::Phase::failed; }));
-    EXPECT_TRUE(player.errorText().contains(QStringLiteral("/nonexistent/v.mp4")));
+    // The reason in the user's language, never the path.
+    EXPECT_EQ(player.errorText(), QStringLiteral("Playback failed: file not found"));
     VideoPlayer* first = player.player();
     player.setPath(QStringLiteral("/nonexistent/v.mp4"));
     EXPECT_EQ(player.player(), first);
     EXPECT_EQ(player.phase(), LocalVideoPlayer::Phase::failed);
     player.setPath(QStringLiteral("/nonexistent/w.mp4"));
-    ASSERT_TRUE(test::waitUntil([&] {
-        return player.phase() == LocalVideoPlayer::Phase::failed &&
-               player.errorText().contains(QStringLiteral("/nonexistent/w.mp4"));
-    }));
+    EXPECT_NE(player.player(), first);
+    ASSERT_TRUE(test::waitUntil([&] { return player.phase() == LocalVideoPlayer::Phase::failed; }));
+    player.setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    EXPECT_EQ(player.errorText(), QStringLiteral("播放失败：找不到文件"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -135,7 +136,7 @@ TEST_F(DiaryCardAudioTest, ARecordingStopsWhenItLeavesTheCard) {
     }
 }
 
-TEST_F(DiaryCardAudioTest, TheListKeepsPlayingThroughARefreshAndStopsWhatScrollsAway) {
+TEST_F(DiaryCardAudioTest, TheListKeepsPlayingThroughARefreshAndAScroll) {
     QList<DiaryEntry> entries;
     for (int i = 0; i < 60; ++i) entries << withRecording(i);
     VirtualEntryList list;
@@ -151,13 +152,59 @@ TEST_F(DiaryCardAudioTest, TheListKeepsPlayingThroughARefreshAndStopsWhatScrolls
     entries[0].title = QStringLiteral("Edited");
     list.setEntries(entries);
     list.setShowVisualMedia(false);
+    list.scrollToY(list.verticalScrollBar()->maximum());
+    list.resize(700, 500);
+    list.scrollToY(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(tile);
+    EXPECT_EQ(tileOf(list, QStringLiteral("a1")), tile.data());
     EXPECT_EQ(tile->playerState(), AudioPlayerState::playing);
     EXPECT_TRUE(player);
+}
 
-    list.scrollToY(list.verticalScrollBar()->maximum());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(player);
-    EXPECT_EQ(tileOf(list, QStringLiteral("a1")), nullptr);
+TEST_F(DiaryCardAudioTest, TheBarSeeksByClickAndDragWithoutOpeningTheEntry) {
+    DiaryCard card;
+    int opened = 0;
+    card.setTapAction([&] { ++opened; });
+    card.setEntry(withRecording(1));
+    card.resize(700, card.heightForWidth(700));
+    card.show();
+    AudioAttachmentTile* tile = tileOf(card, QStringLiteral("a1"));
+    auto* bar = tile->findChild<QWidget*>(QStringLiteral("audio-progress-bar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    const int heightBefore = tile->height();
+    startPlaying(tile);
+    players.last->reportProgress(0, 40000);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    // The tile grew to hold the bar below the button and the status line.
+    ASSERT_TRUE(bar->isVisible());
+    auto* button = tile->findChild<QWidget*>(QStringLiteral("audio-play-button"));
+    auto* status = tile->findChild<QWidget*>(QStringLiteral("audio-status"));
+    EXPECT_GT(tile->height(), heightBefore);
+    EXPECT_GE(bar->y(), button->geometry().bottom());
+    EXPECT_GE(bar->y(), status->geometry().bottom());
+    EXPECT_LE(bar->geometry().bottom(), tile->height());
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 3));
+    ASSERT_FALSE(players.last->seeks.isEmpty());
+    EXPECT_NEAR(players.last->seeks.last(), 20000, 400);
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() / 4, 3));
+    QMouseEvent move(QEvent::MouseMove, QPointF(bar->width() * 3 / 4, 3),
+                     bar->mapToGlobal(QPointF(bar->width() * 3 / 4, 3)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 4, 3));
+    EXPECT_NEAR(players.last->seeks.last(), 30000, 400);
+    // A click beside the buttons, inside the tile, stays in the tile too.
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() - 4, 4));
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(tile->playerState(), AudioPlayerState::playing);
+
+    // The end of the recording drops the bar again.
+    players.last->finish();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible());
 }
