@@ -1,5 +1,9 @@
 #include "kit/action_button.h"
 
+#include "kit/focus_ring.h"
+
+#include <QKeyEvent>
+
 #include "kit/theme_hub.h"
 
 #include <QEvent>
@@ -39,8 +43,7 @@ void paintActivityIndicator(QPainter& p, const QRectF& box, const QColor& color,
     p.restore();
 }
 
-ActionButton::ActionButton(const QString& label, QWidget* parent)
-    : QAbstractButton(parent) {
+ActionButton::ActionButton(const QString& label, QWidget* parent) : QAbstractButton(parent) {
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -146,7 +149,8 @@ QSize ActionButton::sizeHint() const {
 
 QSize ActionButton::minimumSizeHint() const {
     const QSize hint = sizeHint();
-    return {qMin(hint.width(), m_padding.left() + m_padding.right() + kIconSize + 24), hint.height()};
+    return {qMin(hint.width(), m_padding.left() + m_padding.right() + kIconSize + 24),
+            hint.height()};
 }
 
 void ActionButton::paintEvent(QPaintEvent*) {
@@ -157,23 +161,23 @@ void ActionButton::paintEvent(QPaintEvent*) {
     const QColor onAccent = m_danger ? s.onError : s.onPrimary;
     QColor background = Qt::transparent, border = Qt::transparent, foreground;
     switch (m_variant) {
-    case ActionButtonVariant::filled:
-        background = accent;
-        foreground = onAccent;
-        break;
-    case ActionButtonVariant::tinted:
-        background = withAlpha(accent, dark ? 0.18 : 0.08);
-        border = withAlpha(accent, dark ? 0.24 : 0.14);
-        foreground = accent;
-        break;
-    case ActionButtonVariant::outline:
-        background = withAlpha(theme.cardColor(), dark ? 0.6 : 0.52);
-        foreground = m_danger ? s.error : s.onSurface;
-        border = m_danger ? withAlpha(s.error, 0.2) : withAlpha(s.outlineVariant, 0.42);
-        break;
-    case ActionButtonVariant::plain:
-        foreground = accent;
-        break;
+        case ActionButtonVariant::filled:
+            background = accent;
+            foreground = onAccent;
+            break;
+        case ActionButtonVariant::tinted:
+            background = withAlpha(accent, dark ? 0.18 : 0.08);
+            border = withAlpha(accent, dark ? 0.24 : 0.14);
+            foreground = accent;
+            break;
+        case ActionButtonVariant::outline:
+            background = withAlpha(theme.cardColor(), dark ? 0.6 : 0.52);
+            foreground = m_danger ? s.error : s.onSurface;
+            border = m_danger ? withAlpha(s.error, 0.2) : withAlpha(s.outlineVariant, 0.42);
+            break;
+        case ActionButtonVariant::plain:
+            foreground = accent;
+            break;
     }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -182,7 +186,8 @@ void ActionButton::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(border.alpha() ? QPen(border, 1) : Qt::NoPen);
     QColor fillColor = background;
-    if (isDown() && isPressable()) fillColor = fillColor.alpha() ? fillColor.darker(108) : withAlpha(accent, 0.08);
+    if (isDown() && isPressable())
+        fillColor = fillColor.alpha() ? fillColor.darker(108) : withAlpha(accent, 0.08);
     p.setBrush(fillColor);
     p.drawRoundedRect(box, 18, 18);
 
@@ -198,13 +203,28 @@ void ActionButton::paintEvent(QPaintEvent*) {
     const int cy = inner.center().y();
     if (hasIcon) {
         const QRectF iconBox(x, cy - kIconSize / 2.0 + 0.5, kIconSize, kIconSize);
-        if (m_loading) paintActivityIndicator(p, iconBox, foreground, m_spinStep);
-        else paintGlyph(p, m_glyph, iconBox, foreground);
+        if (m_loading)
+            paintActivityIndicator(p, iconBox, foreground, m_spinStep);
+        else
+            paintGlyph(p, m_glyph, iconBox, foreground);
         x += iconSpace;
     }
     p.setFont(font);
     p.setPen(foreground);
-    p.drawText(QRect(x, inner.top(), available, inner.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+    p.drawText(QRect(x, inner.top(), available, inner.height()), Qt::AlignVCenter | Qt::AlignLeft,
+               label);
+    if (hasFocus()) {
+        p.setOpacity(1.0);
+        paintFocusRing(p, QRectF(rect()), 18);
+    }
+}
+
+}  // namespace velmora
+
+namespace velmora {
+
+void ActionButton::keyPressEvent(QKeyEvent* event) {
+    if (!pressOnEnter(this, event)) QAbstractButton::keyPressEvent(event);
 }
 
 }  // namespace velmora

@@ -51,6 +51,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -70,6 +71,7 @@ private:
 };
 
 // Draws the small activity indicator the kit uses (twelve fading spokes).
-void paintActivityIndicator(class QPainter& painter, const QRectF& box, const QColor& color, int step);
+void paintActivityIndicator(class QPainter& painter, const QRectF& box, const QColor& color,
+                            int step);
 
 }  // namespace velmora

@@ -1,5 +1,9 @@
 #include "kit/pill.h"
 
+#include "kit/focus_ring.h"
+
+#include <QKeyEvent>
+
 #include "kit/theme_hub.h"
 
 #include <QPainter>
@@ -60,7 +64,8 @@ void Pill::setLeading(const QString& leading) {
 void Pill::setOnPressed(std::function<void()> action) {
     m_onPressed = std::move(action);
     setCursor(m_onPressed ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setFocusPolicy(m_onPressed ? Qt::StrongFocus : Qt::NoFocus);
+    // Focus from the keyboard only: a click does not leave a ring behind.
+    setFocusPolicy(m_onPressed ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void Pill::setSelected(bool selected) {
@@ -107,8 +112,15 @@ void Pill::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(border, 1));
-    p.setBrush(isDown() && m_onPressed ? alphaBlend(withAlpha(s.primary, 0.08), background) : background);
+    if (m_borderless) {
+        // Only the press or the pointer shows where the button is.
+        border = Qt::transparent;
+        background =
+            underMouse() && m_onPressed ? withAlpha(s.primary, 0.06) : QColor(Qt::transparent);
+    }
+    p.setPen(border.alpha() ? QPen(border, 1) : Qt::NoPen);
+    p.setBrush(isDown() && m_onPressed ? alphaBlend(withAlpha(s.primary, 0.08), background)
+                                       : background);
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
 
     const QFont font = labelFont();
@@ -124,12 +136,23 @@ void Pill::paintEvent(QPaintEvent*) {
         p.setFont(font);
         x += lw + kGap;
     } else if (m_glyph != AppGlyph::none) {
-        paintGlyph(p, m_glyph, QRectF(x, inner.center().y() - kIconSize / 2.0 + 0.5, kIconSize, kIconSize),
+        paintGlyph(p, m_glyph,
+                   QRectF(x, inner.center().y() - kIconSize / 2.0 + 0.5, kIconSize, kIconSize),
                    foreground);
         x += kIconSize + kGap;
     }
     p.drawText(QRect(x, inner.top(), inner.right() - x + 1, inner.height()), Qt::AlignVCenter,
                fm.elidedText(text(), Qt::ElideRight, inner.right() - x + 1));
+    if (hasFocus()) paintFocusRing(p, QRectF(rect()), height() / 2.0);
+}
+
+void Pill::keyPressEvent(QKeyEvent* event) {
+    if (!pressOnEnter(this, event)) QAbstractButton::keyPressEvent(event);
+}
+
+void Pill::setBorderless(bool borderless) {
+    m_borderless = borderless;
+    update();
 }
 
 }  // namespace velmora

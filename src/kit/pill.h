@@ -29,12 +29,15 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     void setPadding(const QMargins& padding);
+    // No outline and no fill: a quiet icon button.
+    void setBorderless(bool borderless);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QFont labelFont() const;
@@ -44,6 +47,7 @@ private:
     QString m_leading;
     int m_leadingSize = 0;
     bool m_selected = false;
+    bool m_borderless = false;
     QMargins m_padding{12, 8, 12, 8};
 };
 

@@ -19,7 +19,9 @@ bool isStringMap(const QVariant& value) {
     return value.typeId() == QMetaType::QVariantMap;
 }
 
-QString trimmed(const QString& text) { return text.trimmed(); }
+QString trimmed(const QString& text) {
+    return text.trimmed();
+}
 
 }  // namespace
 
@@ -28,7 +30,8 @@ MainWindow::MainWindow(std::shared_ptr<CapturePermissionService> permissions, QW
     if (!m_permissions) m_permissions = std::make_shared<LinuxCapturePermissionService>();
     setWindowTitle(QStringLiteral("日记"));
     resize(1280, 800);
-    setMinimumSize(360, 480);
+    // Below this the filter pills of the home page cut their labels alike.
+    setMinimumSize(560, 520);
     configureCameraPermissionsChannel();
     configureWindowIdentityChannel();
     m_defaultApplicationIcon = QApplication::windowIcon();
@@ -122,10 +125,9 @@ void MainWindow::configureCameraPermissionsChannel() {
                 result.success(m_permissions->accessGranted(microphone ? CaptureKind::microphone
                                                                        : CaptureKind::camera));
             } else {
-                m_permissions->openPrivacySettings(microphone
-                                                       ? QStringLiteral("Privacy_Microphone")
-                                                       : QStringLiteral("Privacy_") +
-                                                             QStringLiteral("Camera"));
+                m_permissions->openPrivacySettings(microphone ? QStringLiteral("Privacy_Microphone")
+                                                              : QStringLiteral("Privacy_") +
+                                                                    QStringLiteral("Camera"));
                 result.success();
             }
         });

@@ -161,6 +161,58 @@ protected:
     }
 };
 
+// Children left to right at an 8 px gap, wrapping to the next row when full.
+class ChipFlow : public QWidget {
+public:
+    explicit ChipFlow(QWidget* parent) : QWidget(parent) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(width, false); }
+    QSize sizeHint() const override { return {280, heightForWidth(280)}; }
+    QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(width(), true); }
+
+private:
+    int place(int width, bool apply) const {
+        constexpr int gap = 8;
+        int x = 0, y = 0, row = 0;
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            const QSize size = child->sizeHint();
+            if (x > 0 && x + size.width() > width) {
+                x = 0;
+                y += row + gap;
+                row = 0;
+            }
+            if (apply) child->setGeometry(x, y, std::min(size.width(), width), size.height());
+            x += size.width() + gap;
+            row = std::max(row, size.height());
+        }
+        return y + row;
+    }
+};
+
+// The metric tile that answers the current filter, on a tint of the accent.
+class HighlightedTile : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor tint = ThemeHub::current().scheme.primary;
+        tint.setAlphaF(ThemeHub::current().isDark() ? 0.18 : 0.09);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+};
+
 class EmptyStateCard : public HomeCardFrame {
 public:
     using HomeCardFrame::HomeCardFrame;
@@ -297,6 +349,8 @@ void HomeList::rebuild() {
             m_sidebar->setWidgetResizable(true);
             m_sidebar->setFrameShape(QFrame::NoFrame);
             m_sidebar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            // The cards keep the whole column; the wheel still scrolls it.
+            m_sidebar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             m_sidebar->viewport()->setAutoFillBackground(false);
             m_sidebar->setAutoFillBackground(false);
         }
@@ -426,7 +480,7 @@ QWidget* HomeList::buildSidebar() {
     const int matched = int(filteredEntries().size());
     auto* panel = new QWidget;
     auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 4, 96);
+    layout->setContentsMargins(0, 0, 0, 96);
     layout->setSpacing(18);
 
     // Overview.
@@ -458,11 +512,12 @@ QWidget* HomeList::buildSidebar() {
     ml->setContentsMargins(14, 12, 14, 12);
     ml->setSpacing(12);
     auto metricTile = [&](const QString& title, int value, const QString& key, bool highlight) {
-        auto* tile = new QWidget(metrics);
+        QWidget* tile = highlight ? new HighlightedTile(metrics) : new QWidget(metrics);
         tile->setObjectName(key);
         tile->setProperty("count", value);
+        tile->setProperty("highlighted", highlight);
         auto* tl = new QVBoxLayout(tile);
-        tl->setContentsMargins(0, 0, 0, 0);
+        tl->setContentsMargins(highlight ? 10 : 0, highlight ? 6 : 0, 0, highlight ? 6 : 0);
         tl->setSpacing(2);
         tl->addWidget(makeLabel(title, theme.text.labelMedium, theme.mutedText(), tile));
         DiaryTextStyle number = theme.text.headlineMedium;
@@ -508,18 +563,17 @@ QWidget* HomeList::buildSidebar() {
         {QStringLiteral("home-quick-filter-this-month"), s.thisMonth(), AppGlyph::calendar,
          preset == CalendarQuickPreset::thisMonth, [this] { selectThisMonth(); }},
     };
-    auto* chipGrid = new QGridLayout;
-    chipGrid->setSpacing(8);
+    auto* chipRow = new ChipFlow(overview);
+    chipRow->setObjectName(QStringLiteral("home-quick-filters"));
     for (int i = 0; i < int(chips.size()); ++i) {
-        auto* chip = new Pill(chips[i].text, overview);
+        auto* chip = new Pill(chips[i].text, chipRow);
         chip->setObjectName(chips[i].key);
         chip->setGlyph(chips[i].glyph);
         chip->setSelected(chips[i].selected);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setOnPressed(chips[i].action);
-        chipGrid->addWidget(chip, i / 2, i % 2, Qt::AlignLeft);
     }
-    ol->addLayout(chipGrid);
+    ol->addWidget(chipRow);
     layout->addWidget(overview);
 
     // Custom filters.

@@ -1,6 +1,7 @@
 #include "ui/widgets/entry_list_preview.h"
 
 #include "core/localization/app_strings.h"
+#include "kit/focus_ring.h"
 #include "kit/pill.h"
 #include "kit/theme_hub.h"
 #include "ui/media/audio_attachment_tile.h"
@@ -8,6 +9,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -554,7 +556,28 @@ DiaryCard::DiaryCard(QWidget* parent) : QWidget(parent), m_preview(new EntryList
     setSizePolicy(policy);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
     repaintOnThemeChange(this);
+}
+
+void DiaryCard::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        if (m_tap) m_tap();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DiaryCard::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void DiaryCard::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void DiaryCard::setEntry(const DiaryEntry& entry) {
@@ -575,6 +598,7 @@ void DiaryCard::setEntry(const DiaryEntry& entry) {
         row->addWidget(m_place);
         m_editButton = new Pill(QString(), m_trailing);
         m_editButton->setGlyph(AppGlyph::pen);
+        m_editButton->setBorderless(true);
         m_editButton->setCursor(Qt::PointingHandCursor);
         m_editButton->setOnPressed([this] {
             if (m_edit) m_edit();
@@ -618,6 +642,7 @@ void DiaryCard::paintEvent(QPaintEvent*) {
     if (m_hovered) border = theme.scheme.primary;
     p.setPen(QPen(border, std::max<qreal>(theme.card.borderWidth, 1.0)));
     p.drawRoundedRect(box, radius, radius);
+    if (hasFocus()) paintFocusRing(p, QRectF(rect()), radius);
 }
 
 bool DiaryCard::event(QEvent* event) {

@@ -3,6 +3,7 @@
 #include "ui/widgets/entry_list_preview.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -176,7 +177,8 @@ int VirtualEntryList::rowsTop() const {
     if (m_header) {
         top = m_header->heightForWidth(viewport()->width());
         if (top < 0) top = m_header->sizeHint().height();
-        top += kHeaderGap;
+        // An empty header (no title) leaves no gap either.
+        if (top > 0) top += kHeaderGap;
     }
     return top;
 }
@@ -323,6 +325,15 @@ void VirtualEntryList::scrollContentsBy(int, int) {
     updateRows();
 }
 
+void VirtualEntryList::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Home || event->key() == Qt::Key_End) {
+        scrollToY(event->key() == Qt::Key_Home ? 0 : verticalScrollBar()->maximum());
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
 bool VirtualEntryList::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::LayoutRequest) {
         // A card asked for another height (a recording showed its progress bar).
@@ -387,7 +398,7 @@ void VirtualEntryList::updateRows() {
 
     const int scrollY = verticalScrollBar()->value();
     if (m_header) {
-        const int hh = top - kHeaderGap;
+        const int hh = top > 0 ? top - kHeaderGap : 0;
         m_header->setGeometry(0, -scrollY, width, std::max(0, hh));
     }
     if (m_empty) {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -96,4 +97,28 @@ TEST_F(HomeReaderPlaceTest, ComingBackHomeKeepsTheFilterAndTheEntryOnScreen) {
     auto page = openHome(QSize(1300, 800));
     EXPECT_EQ(page->homeList()->filter().mode, CalendarFilterMode::range);
     EXPECT_EQ(firstOnScreen(*page), before);
+}
+
+TEST_F(HomeReaderPlaceTest, KeyboardReachesTheEndsOpensACardAndTheSidebarFitsItsColumn) {
+    auto page = openHome(QSize(1300, 800));
+    HomeList* home = page->homeList();
+    VirtualEntryList* list = home->list();
+    QString opened;
+    list->setOpenAction([&](const DiaryEntry& e) { opened = e.id; });
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+
+    DiaryCard* card = list->visibleCards().first();
+    EXPECT_TRUE(card->focusPolicy() & Qt::TabFocus);
+    QTest::keyClick(card, Qt::Key_Return);
+    EXPECT_EQ(opened, card->entry().id);
+
+    // The list has no title in the "all" mode: the first card starts at the top,
+    // and the sidebar's cards take its whole 320 px.
+    EXPECT_EQ(card->y(), 0);
+    auto* overview = page->findChild<QWidget*>(QStringLiteral("home-overview-card"));
+    ASSERT_NE(overview, nullptr);
+    EXPECT_EQ(overview->width(), 320);
 }
