@@ -17,6 +17,20 @@ using TestApplication = QGuiApplication;
 #include <cstdlib>
 #include <string>
 
+// GStreamer, GLib, fontconfig and the sound libraries keep process-wide
+// allocations that the leak checker of the sanitizer build reports at exit;
+// they are theirs, not ours.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libgstreamer-1.0.so\n"
+           "leak:libgst\n"
+           "leak:libpulse\n"
+           "leak:libasound\n"
+           "leak:libfontconfig.so\n"
+           "leak:__vasprintf_internal\n";
+}
+
 int main(int argc, char** argv) {
     // Discovery runs outside CTest's environment, so the platform is set here.
     qputenv("QT_QPA_PLATFORM", "offscreen");

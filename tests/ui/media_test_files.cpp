@@ -49,16 +49,3 @@ std::optional<QString> makeTestAudio(const QString& path) {
 }
 
 }  // namespace velmora::test
-
-// GStreamer, GLib and the sound libraries keep process-wide allocations that
-// the leak checker of the sanitizer build reports at exit; they are theirs, not
-// ours.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libglib-2.0.so\n"
-           "leak:libgobject-2.0.so\n"
-           "leak:libgstreamer-1.0.so\n"
-           "leak:libgst\n"
-           "leak:libpulse\n"
-           "leak:libasound\n"
-           "leak:__vasprintf_internal\n";
-}

@@ -257,13 +257,16 @@ HomeList::HomeList(const PageContext& context, QWidget* parent)
     m_list->setOpenAction([this](const DiaryEntry& entry) { openEditor(entry); });
     connect(&ThemeHub::instance(), &ThemeHub::themeChanged, this, [this] { rebuild(); });
     if (HomeListMemory* memory = HomeListMemory::of(m_context.container)) {
+        m_memory = memory;
         m_filter = memory->filter;
         if (memory->place) m_list->restoreReaderPlace(*memory->place);
     }
 }
 
+// The container may already be going away (the whole app closes): only a
+// memory that still exists is written, and none is made here.
 HomeList::~HomeList() {
-    if (HomeListMemory* memory = HomeListMemory::of(m_context.container)) {
+    if (auto* memory = static_cast<HomeListMemory*>(m_memory.data())) {
         memory->filter = m_filter;
         memory->place = m_list->readerPlace();
     }

@@ -65,6 +65,8 @@ private:
     void openEditor(const DiaryEntry& entry);
 
     PageContext m_context;
+    // Where the filter and the place are kept between visits (owned by the container).
+    QPointer<QObject> m_memory;
     QList<DiaryEntry> m_entries;
     CalendarFilter m_filter;
     std::optional<QDate> m_fixedToday;
