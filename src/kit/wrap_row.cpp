@@ -1,5 +1,7 @@
 #include "kit/wrap_row.h"
 
+#include <QEvent>
+
 #include <algorithm>
 
 namespace velmora {
@@ -56,6 +58,16 @@ QSize WrapRow::sizeHint() const { return {320, heightForWidth(320)}; }
 QSize WrapRow::minimumSizeHint() const { return {0, 0}; }
 
 void WrapRow::resizeEvent(QResizeEvent*) { place(width(), true); }
+
+// A child whose size hint changed (a new language, a new label) asks its parent
+// to lay it out again; without a layout of our own, that is this row.
+bool WrapRow::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        place(width(), true);
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
 
 int WrapRow::place(int width, bool apply) const {
     if (m_minTile > 0) return placeTiles(width, apply);
