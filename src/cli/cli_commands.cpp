@@ -15,6 +15,8 @@
 #include "core/export/diary_export_service.h"
 #include "core/export/export_documents.h"
 #include "core/export/export_names.h"
+#include "core/migration/diary_migration_providers.h"
+#include "core/migration/diary_migration_service.h"
 #include "core/platform/local_storage_service.h"
 #include "core/platform/platform_services.h"
 #include "core/settings/settings_providers.h"
@@ -218,6 +220,62 @@ QCoro::Task<void> runExportEntry(CliContext& context) {
     context.print(result.path);
 }
 
+// --- export-package and import-package -------------------------------------
+
+QCoro::Task<MigrationExportResult> exportWholeDiary(CliContext& context, QString target) {
+    auto repository = context.container.read(diaryRepositoryProvider);
+    QCoro::Task<QList<DiaryEntry>> listingActive = repository->listEntries();
+    const QList<DiaryEntry> active = co_await std::move(listingActive);
+    QCoro::Task<QList<DiaryEntry>> listingTrashed = repository->listTrashedEntries();
+    const QList<DiaryEntry> trashed = co_await std::move(listingTrashed);
+    QCoro::Task<QStringList> listingTags = repository->listTagLibrary();
+    const QStringList tags = co_await std::move(listingTags);
+    QCoro::Task<QList<DiaryMood>> listingMoods = repository->listMoodLibrary();
+    const QList<DiaryMood> moods = co_await std::move(listingMoods);
+    auto service = context.container.read(diaryMigrationServiceProvider);
+    QCoro::Task<MigrationExportResult> exporting =
+        service->exportPackage(active, target, moods, tags, trashed);
+    co_return co_await std::move(exporting);
+}
+
+QCoro::Task<void> runExportPackage(CliContext& context) {
+    const AppStrings strings = context.strings;
+    const QString target = QFileInfo(context.arguments.positionals.at(0)).absoluteFilePath();
+    QCoro::Task<MigrationExportResult> exporting =
+        failingWith(exportWholeDiary(context, target),
+                    [strings](const QString& e) { return strings.migrationExportFailed(e); });
+    const MigrationExportResult result = co_await std::move(exporting);
+    context.print(result.path);
+}
+
+// Every entry an import would replace, the trashed ones included.
+QCoro::Task<int> localEntryCount(CliContext& context) {
+    auto repository = context.container.read(diaryRepositoryProvider);
+    QCoro::Task<QList<DiaryEntry>> listingActive = repository->listEntries();
+    const QList<DiaryEntry> active = co_await std::move(listingActive);
+    QCoro::Task<QList<DiaryEntry>> listingTrashed = repository->listTrashedEntries();
+    const QList<DiaryEntry> trashed = co_await std::move(listingTrashed);
+    co_return static_cast<int>(active.size() + trashed.size());
+}
+
+QCoro::Task<void> runImportPackage(CliContext& context) {
+    const AppStrings strings = context.strings;
+    const auto importFailed = [strings](const QString& e) {
+        return strings.migrationImportFailed(e);
+    };
+    if (!context.arguments.has(QStringLiteral("--yes"))) {
+        // The import replaces the whole diary, so a script has to say so.
+        QCoro::Task<int> counting = failingWith(localEntryCount(context), importFailed);
+        const int count = co_await std::move(counting);
+        throw CliFailure(context.texts.importNeedsConfirmation(count));
+    }
+    const QString folder = QFileInfo(context.arguments.positionals.at(0)).absoluteFilePath();
+    QCoro::Task<MigrationImportResult> importing =
+        failingWith(importMigrationPackage(context.container, folder), importFailed);
+    const MigrationImportResult result = co_await std::move(importing);
+    context.print(QString::number(result.entryCount));
+}
+
 // --- trash and restore ------------------------------------------------------
 
 QCoro::Task<void> moveToTrash(CliContext& context, QString id) {
@@ -334,8 +392,14 @@ const QList<CliCommand>& cliCommands() {
          always,
          runAdd},
         {QStringLiteral("export-entry"), 2, 2, {}, {}, never, runExportEntry},
-        // The migration package's export-package and import-package (writes;
-        // refuses without --yes) belong here, between export-entry and trash.
+        {QStringLiteral("export-package"), 1, 1, {}, {}, never, runExportPackage},
+        {QStringLiteral("import-package"),
+         1,
+         1,
+         {QStringLiteral("--yes")},
+         {},
+         always,
+         runImportPackage},
         {QStringLiteral("trash"), 1, 1, {}, {}, always, runTrash},
         {QStringLiteral("restore"), 1, 1, {}, {}, always, runRestore},
         {QStringLiteral("analyze"),

@@ -13,6 +13,8 @@ QString CliTexts::help() const {
         u"  add --title T [--content C] [--mood ID] [--tag T]... [--location L] [--image FILE]...\n"
         u"                                 新建日记，输出其 id\n"
         u"  export-entry <id> <目录>        导出一篇日记，输出导出的目录\n"
+        u"  export-package <目录>           导出迁移包，输出迁移包的目录\n"
+        u"  import-package <目录> --yes     用迁移包替换本机日记，输出导入的篇数\n"
         u"  trash <id>                     移入垃圾桶\n"
         u"  restore <id>                   从垃圾桶恢复\n"
         u"  analyze <id> [--save]          AI 分析日记，输出 JSON；--save 同时保存到日记\n"
@@ -32,6 +34,10 @@ QString CliTexts::help() const {
         u"  add --title T [--content C] [--mood ID] [--tag T]... [--location L] [--image FILE]...\n"
         u"                                 write a new entry and print its id\n"
         u"  export-entry <id> <folder>     export one entry and print the folder made\n"
+        u"  export-package <folder>        export the whole diary as a migration package\n"
+        u"                                 and print the package folder\n"
+        u"  import-package <folder> --yes  replace this diary with a migration package's\n"
+        u"                                 and print the number of entries imported\n"
         u"  trash <id>                     move an entry to the trash\n"
         u"  restore <id>                   restore an entry from the trash\n"
         u"  analyze <id> [--save]          AI analysis as JSON; --save also stores it\n"
@@ -94,6 +100,14 @@ QString CliTexts::dataFolderBusy() const {
     return pick(u"日记正在被打开的窗口或另一个命令使用，暂时不能修改。请关闭后重试。",
                 u"The diary is open in its window or being changed by another command; "
                 u"close it and try again.");
+}
+
+QString CliTexts::importNeedsConfirmation(int entryCount) const {
+    const QString count = QString::number(entryCount);
+    return pick(u"导入会用迁移包替换本机的全部日记（", u"Importing replaces all ") + count +
+           pick(u" 篇，含垃圾桶中的），设置保留。确认请加 --yes 再运行。",
+                u" entries of this diary (the trash included) with the package's; settings "
+                u"stay. Run it again with --yes to go ahead.");
 }
 
 }  // namespace velmora::cli

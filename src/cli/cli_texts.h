@@ -24,6 +24,7 @@ public:
     QString noActiveEntry(const QString& id) const;
     QString noTrashedEntry(const QString& id) const;
     QString dataFolderBusy() const;
+    QString importNeedsConfirmation(int entryCount) const;
 
 private:
     QString pick(const char16_t* chinese, const char16_t* english) const {

@@ -284,6 +284,8 @@ TEST(CommandLine, HelpVersionAndTheLanguageSetting) {
     const test::ProgramRun help = runProgram({QStringLiteral("list"), QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.contains(QStringLiteral("export-entry <id> <folder>")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("export-package <folder>")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("import-package <folder> --yes")));
     {
         AppContainer container;
         test::await(container.read(appLanguageStorageProvider)->write(AppLanguage::chinese));

@@ -45,6 +45,12 @@ TEST(SingleInstance, TheRunningAppKeepsWritersOutLetsReadersInAndTakesASecondSta
                                             QStringLiteral("--lang"), QStringLiteral("zh")});
     EXPECT_EQ(zh.status, 1);
     EXPECT_TRUE(zh.err.startsWith(QStringLiteral("日记正在被打开的窗口"))) << zh.err.toStdString();
+    const test::ProgramRun import =
+        runProgram({QStringLiteral("import-package"), test::homePath(), QStringLiteral("--yes"),
+                    QStringLiteral("--lang"), QStringLiteral("en")});
+    EXPECT_EQ(import.status, 1);
+    EXPECT_TRUE(import.err.startsWith(QStringLiteral("The diary is open in its window")))
+        << import.err.toStdString();
     const test::ProgramRun list = runProgram({QStringLiteral("list")});
     EXPECT_EQ(list.status, 0) << list.err.toStdString();
 
