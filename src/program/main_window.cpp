@@ -4,6 +4,7 @@
 #include "core/platform/method_channel.h"
 #include "kit/leave_guards.h"
 #include "program/capture_permission_service.h"
+#include "ui/widgets/data_layer_lock.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,6 +44,20 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // While the data layer is being replaced no screen can answer for its
+    // work, so nothing is asked yet; one close waits for the end.
+    if (m_closeWaitsForData) {
+        event->ignore();
+        return;
+    }
+    if (DataLayerLock::instance().deferWhileBusy(this, [this] {
+            m_closeWaitsForData = false;
+            close();
+        })) {
+        m_closeWaitsForData = true;
+        event->ignore();
+        return;
+    }
     if (m_closeAllowed || LeaveGuards::isEmpty()) {
         QMainWindow::closeEvent(event);
         return;
@@ -67,10 +82,18 @@ QCoro::Task<void> MainWindow::closeWhenAllowed() {
     if (!self) co_return;
     m_askingToClose = false;
     if (!allowed) co_return;
-    m_closeAllowed = true;
-    close();
-    // Shown again later, the window asks again.
-    if (self) m_closeAllowed = false;
+    // Guards that answer at once do so inside the close event that asked
+    // them, where a further close() is dropped: it comes on the next turn.
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self) return;
+            self->m_closeAllowed = true;
+            self->close();
+            // Shown again later, the window asks again.
+            if (self) self->m_closeAllowed = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::configureWindowIdentityChannel() {

@@ -49,6 +49,7 @@ private:
     std::shared_ptr<CapturePermissionService> m_permissions;
     QIcon m_defaultApplicationIcon;
     bool m_askingToClose = false;
+    bool m_closeWaitsForData = false;
     bool m_closeAllowed = false;
 };
 

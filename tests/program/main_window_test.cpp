@@ -1,7 +1,8 @@
-#include "core/platform/method_channel.h"
-#include "program/capture_permission_service.h"
 #include "program/main_window.h"
+#include "core/platform/method_channel.h"
 #include "kit/leave_guards.h"
+#include "program/capture_permission_service.h"
+#include "ui/widgets/data_layer_lock.h"
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
@@ -64,7 +65,9 @@ QString writeSquare(const QTemporaryDir& dir, QColor color) {
 
 }  // namespace
 
-TEST_F(HostWindowTest, StartsTitledDiary) { EXPECT_EQ(window.windowTitle(), QStringLiteral("日记")); }
+TEST_F(HostWindowTest, StartsTitledDiary) {
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("日记"));
+}
 
 TEST_F(HostWindowTest, MalformedCallsAnswerInvalidArgsWithTheArgumentsAsReceived) {
     struct Case {
@@ -98,8 +101,8 @@ TEST_F(HostWindowTest, MalformedCallsAnswerInvalidArgsWithTheArgumentsAsReceived
 
 TEST_F(HostWindowTest, UnknownMethodsAreNotImplementedOnBothChannels) {
     EXPECT_EQ(call(MainWindow::windowIdentityChannel, QStringLiteral("requestPermission")).kind, 2);
-    EXPECT_EQ(call(MainWindow::cameraPermissionsChannel, QStringLiteral("applyWindowIdentity")).kind,
-              2);
+    EXPECT_EQ(
+        call(MainWindow::cameraPermissionsChannel, QStringLiteral("applyWindowIdentity")).kind, 2);
 
     MethodChannel client(QString::fromLatin1(MainWindow::cameraPermissionsChannel));
     EXPECT_THROW(test::await(client.invokeMethod(QStringLiteral("resize"))),
@@ -156,15 +159,15 @@ TEST_F(HostWindowTest, RoundedIconCutsCornersAtTheRatio) {
 TEST_F(HostWindowTest, PermissionRequestsCheckCameraUnlessMicrophone) {
     permissions->cameraGranted = false;
     for (const char* type : {"camera", "Microphone", "screen"}) {
-        const Answer a = call(MainWindow::cameraPermissionsChannel,
-                              QStringLiteral("requestPermission"),
-                              QVariantMap{{QStringLiteral("type"), QString::fromLatin1(type)}});
+        const Answer a =
+            call(MainWindow::cameraPermissionsChannel, QStringLiteral("requestPermission"),
+                 QVariantMap{{QStringLiteral("type"), QString::fromLatin1(type)}});
         EXPECT_EQ(a.kind, 0);
         EXPECT_EQ(a.value, QVariant(false)) << type;
     }
-    const Answer mic = call(MainWindow::cameraPermissionsChannel,
-                            QStringLiteral("requestPermission"),
-                            QVariantMap{{QStringLiteral("type"), QStringLiteral("microphone")}});
+    const Answer mic =
+        call(MainWindow::cameraPermissionsChannel, QStringLiteral("requestPermission"),
+             QVariantMap{{QStringLiteral("type"), QStringLiteral("microphone")}});
     EXPECT_EQ(mic.value, QVariant(true));
     EXPECT_EQ(permissions->asked,
               (std::vector<CaptureKind>{CaptureKind::camera, CaptureKind::camera,
@@ -174,8 +177,8 @@ TEST_F(HostWindowTest, PermissionRequestsCheckCameraUnlessMicrophone) {
          QVariantMap{{QStringLiteral("type"), QStringLiteral("microphone")}});
     call(MainWindow::cameraPermissionsChannel, QStringLiteral("openSettings"),
          QVariantMap{{QStringLiteral("type"), QStringLiteral("anything")}});
-    EXPECT_EQ(permissions->opened,
-              (QStringList{QStringLiteral("Privacy_Microphone"), QStringLiteral("Privacy_Camera")}));
+    EXPECT_EQ(permissions->opened, (QStringList{QStringLiteral("Privacy_Microphone"),
+                                                QStringLiteral("Privacy_Camera")}));
 }
 
 TEST_F(HostWindowTest, ClosingAsksTheLeaveGuardsAndClosesOnlyOnYes) {
@@ -215,4 +218,27 @@ TEST_F(HostWindowTest, ClosingAsksTheLeaveGuardsAndClosesOnlyOnYes) {
     window.show();
     EXPECT_TRUE(window.close());
     EXPECT_EQ(asked, 2);
+}
+
+TEST_F(HostWindowTest, ClosingWaitsForTheDataLayerAndAsksNothingMeanwhile) {
+    QObject screen;
+    int asked = 0;
+    LeaveGuards::add(&screen, [&]() -> QCoro::Task<bool> {
+        ++asked;
+        co_return true;
+    });
+    window.show();
+    auto hold = DataLayerLock::instance().hold();
+
+    EXPECT_FALSE(window.close());
+    EXPECT_FALSE(window.close());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(asked, 0);
+
+    // Freed, the one close that waited goes the usual way, through the guards.
+    hold.release();
+    ASSERT_TRUE(test::waitUntil([&] { return !window.isVisible(); }));
+    EXPECT_EQ(asked, 1);
+    LeaveGuards::remove(&screen);
 }

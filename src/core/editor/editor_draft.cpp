@@ -9,13 +9,17 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <stdexcept>
+
 namespace velmora {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json text(const QString& value) { return value.toStdString(); }
+Json text(const QString& value) {
+    return value.toStdString();
+}
 
 Json optionalText(const std::optional<QString>& value) {
     return value ? text(*value) : Json(nullptr);
@@ -63,7 +67,9 @@ const QString& calmMoodId() {
     return id;
 }
 
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 }  // namespace
 
@@ -236,8 +242,8 @@ DiaryEntry EditorDraft::entryForTrash(const QList<DiaryMood>& library) const {
 }
 
 EditorSaveRequest EditorDraft::saveRequest(const QList<DiaryMood>& library) const {
-    return {m_title,  m_content, m_location,   resolveMood(library),
-            m_tags,   m_media,   m_aiAnalysis, currentSignature()};
+    return {m_title, m_content, m_location,   resolveMood(library),
+            m_tags,  m_media,   m_aiAnalysis, currentSignature()};
 }
 
 QCoro::Task<DiaryEntry> EditorDraft::save(DiaryController& controller, QList<DiaryMood> library) {
@@ -253,12 +259,12 @@ QCoro::Task<DiaryEntry> EditorDraft::save(DiaryController& controller, QList<Dia
     try {
         const std::optional<QString> location =
             request.location.isEmpty() ? std::nullopt : std::optional<QString>(request.location);
-        auto write = existing ? controller.updateEntry(*existing, request.title, request.content,
-                                                       request.mood, location, request.tags,
-                                                       request.media, request.aiAnalysis)
-                              : controller.addEntry(request.title, request.content, request.mood,
-                                                    location, request.tags, request.media,
-                                                    request.aiAnalysis);
+        auto write =
+            existing
+                ? controller.updateEntry(*existing, request.title, request.content, request.mood,
+                                         location, request.tags, request.media, request.aiAnalysis)
+                : controller.addEntry(request.title, request.content, request.mood, location,
+                                      request.tags, request.media, request.aiAnalysis);
         DiaryEntry stored = co_await std::move(write);
         if (self) {
             self->m_entry = stored;
@@ -287,21 +293,64 @@ QCoro::Task<void> EditorDraft::moveToTrash(DiaryController& controller, QList<Di
     if (self) self->setFlag(self->m_deleting, false);
 }
 
+QCoro::Task<DiaryEntry> EditorDraft::save(QCoro::Task<WriteTarget> target) {
+    QPointer<EditorDraft> self(this);
+    setFlag(m_saving, true);
+    WriteTarget ready;
+    try {
+        ready = co_await std::move(target);
+        if (!self) throw std::runtime_error("The draft was closed.");
+        if (!ready.controller) throw std::runtime_error("The diary is not open.");
+    } catch (...) {
+        if (self) {
+            self->setFlag(self->m_saving, false);
+            Q_EMIT self->saveFinished();
+        }
+        throw;
+    }
+    auto write = save(*ready.controller, std::move(ready.library));
+    co_return co_await std::move(write);
+}
+
+QCoro::Task<void> EditorDraft::moveToTrash(QCoro::Task<WriteTarget> target) {
+    QPointer<EditorDraft> self(this);
+    setFlag(m_deleting, true);
+    WriteTarget ready;
+    try {
+        ready = co_await std::move(target);
+        if (!self) throw std::runtime_error("The draft was closed.");
+        if (!ready.controller) throw std::runtime_error("The diary is not open.");
+    } catch (...) {
+        if (self) self->setFlag(self->m_deleting, false);
+        throw;
+    }
+    auto move = moveToTrash(*ready.controller, std::move(ready.library));
+    co_await std::move(move);
+}
+
 void EditorDraft::setFlag(bool& flag, bool on) {
     if (flag == on) return;
     flag = on;
     Q_EMIT changed();
 }
 
-void EditorDraft::setExporting(bool on) { setFlag(m_exporting, on); }
+void EditorDraft::setExporting(bool on) {
+    setFlag(m_exporting, on);
+}
 
 void EditorDraft::setRecording(bool on, std::optional<QDateTime> startedAt) {
     m_recordingStartedAt = on ? startedAt : std::nullopt;
     setFlag(m_recording, on);
 }
 
-void EditorDraft::setAnalyzingAi(bool on) { setFlag(m_analyzingAi, on); }
-void EditorDraft::setLocating(bool on) { setFlag(m_locating, on); }
-void EditorDraft::setShowAiResult(bool on) { setFlag(m_showAiResult, on); }
+void EditorDraft::setAnalyzingAi(bool on) {
+    setFlag(m_analyzingAi, on);
+}
+void EditorDraft::setLocating(bool on) {
+    setFlag(m_locating, on);
+}
+void EditorDraft::setShowAiResult(bool on) {
+    setFlag(m_showAiResult, on);
+}
 
 }  // namespace velmora

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 namespace velmora {
@@ -34,8 +35,8 @@ class EditorDraft : public QObject {
     Q_OBJECT
 public:
     // Opens the handed entry, or an empty new draft created at now.
-    explicit EditorDraft(std::optional<DiaryEntry> entry, QDateTime now = QDateTime::currentDateTime(),
-                         QObject* parent = nullptr);
+    explicit EditorDraft(std::optional<DiaryEntry> entry,
+                         QDateTime now = QDateTime::currentDateTime(), QObject* parent = nullptr);
 
     // --- the draft ---
     const QString& title() const { return m_title; }
@@ -100,6 +101,15 @@ public:
     // the draft stays as it was then.
     QCoro::Task<DiaryEntry> save(DiaryController& controller, QList<DiaryMood> library);
     QCoro::Task<void> moveToTrash(DiaryController& controller, QList<DiaryMood> library);
+    // The same, with a controller and mood library that may come later (the
+    // data layer can be busy): the draft counts as saving or deleting while it
+    // waits, so the write can't start twice, and is read once they are there.
+    struct WriteTarget {
+        std::shared_ptr<DiaryController> controller;
+        QList<DiaryMood> library;
+    };
+    QCoro::Task<DiaryEntry> save(QCoro::Task<WriteTarget> target);
+    QCoro::Task<void> moveToTrash(QCoro::Task<WriteTarget> target);
 
     // --- busy flags ---
     bool isSaving() const { return m_saving; }

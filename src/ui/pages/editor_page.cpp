@@ -23,6 +23,7 @@
 #include "ui/pages/editor_text_fields.h"
 #include "ui/pages/mood_selector.h"
 #include "ui/pages/route_pages.h"
+#include "ui/widgets/data_layer_lock.h"
 #include "ui/widgets/diary_shell.h"
 #include "ui/widgets/widget_strings.h"
 
@@ -298,10 +299,8 @@ QCoro::Task<void> EditorPage::save() {
     const bool update = m_draft->isEditing();
     std::exception_ptr failure;
     try {
-        if (!m_context.container) throw std::runtime_error("The diary is not open.");
-        std::shared_ptr<DiaryController> controller =
-            m_context.container->read(diaryControllerProvider);
-        auto write = m_draft->save(*controller, moods());
+        auto target = writeTargetOnceFree();
+        auto write = m_draft->save(std::move(target));
         co_await std::move(write);
     } catch (...) {
         failure = std::current_exception();
@@ -334,10 +333,8 @@ QCoro::Task<void> EditorPage::deleteEntry() {
     QPointer<EditorPage> self(this);
     std::exception_ptr failure;
     try {
-        if (!m_context.container) throw std::runtime_error("The diary is not open.");
-        std::shared_ptr<DiaryController> controller =
-            m_context.container->read(diaryControllerProvider);
-        auto move = m_draft->moveToTrash(*controller, moods());
+        auto target = writeTargetOnceFree();
+        auto move = m_draft->moveToTrash(std::move(target));
         co_await std::move(move);
     } catch (...) {
         failure = std::current_exception();
@@ -351,6 +348,17 @@ QCoro::Task<void> EditorPage::deleteEntry() {
     showAppSnackBar(this, s.entryDeleted(), AppSnackBarTone::success);
     // The entry is gone from here: no question on the way out.
     if (m_router) m_router->go(QStringLiteral("/trash"));
+}
+
+QCoro::Task<EditorDraft::WriteTarget> EditorPage::writeTargetOnceFree() {
+    QPointer<EditorPage> self(this);
+    auto waiting = DataLayerLock::instance().waitUntilFree();
+    co_await std::move(waiting);
+    if (!self) throw std::runtime_error("The editor was closed.");
+    // Read only now: what the container held before the wait may have been
+    // disposed with the data layer it belonged to.
+    if (!m_context.container) throw std::runtime_error("The diary is not open.");
+    co_return EditorDraft::WriteTarget{m_context.container->read(diaryControllerProvider), moods()};
 }
 
 void EditorPage::launchExport() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/domain/diary_entry.h"
+#include "core/editor/editor_draft.h"
 #include "kit/app_router.h"
 
 #include <QPointer>
@@ -20,7 +21,6 @@ class DiaryShell;
 class EditorAiSection;
 class EditorAttachmentCard;
 class EditorContentEdit;
-class EditorDraft;
 class EditorHeaderCard;
 class EditorLayout;
 class EditorLocateButton;
@@ -86,6 +86,7 @@ private:
     QCoro::Task<bool> askLeaveQuestion();
     QCoro::Task<bool> confirmWindowClose();
     QCoro::Task<void> deleteEntry();
+    QCoro::Task<EditorDraft::WriteTarget> writeTargetOnceFree();
     void launchExport();
 
     PageContext m_context;

@@ -14,6 +14,7 @@
 #include "ui/pages/route_pages.h"
 #include "ui/pages/trash_entry_card.h"
 #include "ui/pages/trash_toolbar.h"
+#include "ui/widgets/data_layer_lock.h"
 #include "ui/widgets/diary_shell.h"
 #include "ui/widgets/virtual_entry_list.h"
 
@@ -22,6 +23,8 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace velmora {
 
@@ -214,6 +217,12 @@ QCoro::Task<void> TrashPage::restoreEntries(QList<DiaryEntry> entries) {
     refreshSelectionState();
     std::exception_ptr failure;
     try {
+        auto waiting = DataLayerLock::instance().waitUntilFree();
+        co_await std::move(waiting);
+        if (!self) co_return;
+        // Read after the wait: the controller held before may have gone with
+        // the data layer it belonged to.
+        if (!m_context.container) throw std::runtime_error("The diary is not open.");
         auto controller = m_context.container->read(trashDiaryControllerProvider);
         auto restoring = controller->restoreEntries(entries);
         co_await std::move(restoring);
@@ -248,6 +257,10 @@ QCoro::Task<void> TrashPage::confirmAndClearTrash(QList<DiaryEntry> entries) {
     refreshSelectionState();
     std::exception_ptr failure;
     try {
+        auto waiting = DataLayerLock::instance().waitUntilFree();
+        co_await std::move(waiting);
+        if (!self) co_return;
+        if (!m_context.container) throw std::runtime_error("The diary is not open.");
         auto controller = m_context.container->read(trashDiaryControllerProvider);
         auto clearing = controller->clearTrash(entries);
         co_await std::move(clearing);

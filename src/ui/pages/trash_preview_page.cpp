@@ -9,6 +9,7 @@
 #include "kit/app_snack_bar.h"
 #include "kit/theme_hub.h"
 #include "ui/pages/route_pages.h"
+#include "ui/widgets/data_layer_lock.h"
 #include "ui/widgets/diary_shell.h"
 #include "ui/widgets/entry_readonly_view.h"
 
@@ -17,6 +18,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace velmora {
 
@@ -104,6 +107,12 @@ QCoro::Task<void> TrashPreviewPage::restoreEntry() {
     setRestoring(true);
     std::exception_ptr failure;
     try {
+        auto waiting = DataLayerLock::instance().waitUntilFree();
+        co_await std::move(waiting);
+        if (!self) co_return;
+        // Read after the wait: the controller held before may have gone with
+        // the data layer it belonged to.
+        if (!m_context.container) throw std::runtime_error("The diary is not open.");
         auto controller = m_context.container->read(trashDiaryControllerProvider);
         auto restoring = controller->restoreEntries({*m_entry});
         co_await std::move(restoring);

@@ -20,6 +20,7 @@
 #include "ui/pages/home_page.h"
 #include "ui/pages/mood_selector.h"
 #include "ui/pages/route_pages.h"
+#include "ui/widgets/data_layer_lock.h"
 #include "ui/widgets/virtual_entry_list.h"
 
 #include "test_support.h"
@@ -594,4 +595,33 @@ TEST_F(EditorPageTest, ASaveShowsInTheHomeListUnderneathAtOnce) {
     ASSERT_TRUE(test::waitUntil([&] { return fresh->homeList()->list()->entries().size() == 1; }));
     EXPECT_EQ(fresh->homeList()->list()->entries().front().title,
               QStringLiteral("Walk in the rain"));
+}
+
+TEST_F(EditorPageTest, SavingAndTrashingWaitWhileTheDataLayerIsHeld) {
+    EditorPage* page = open();
+    page->titleEdit()->setFocus();
+    QTest::keyClicks(page->titleEdit(), QStringLiteral("Rain"));
+    auto hold = DataLayerLock::instance().hold();
+    QTest::keyClick(page->titleEdit(), Qt::Key_S, Qt::ControlModifier);
+    // Counts as saving meanwhile: a second save is refused, not queued.
+    EXPECT_TRUE(page->draft()->isSaving());
+    EXPECT_FALSE(page->saveButton()->isPressable());
+    QTest::keyClick(page->titleEdit(), Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(repository->writes, 0);
+    hold.release();
+    waitForSave(page);
+    EXPECT_EQ(repository->writes, 1);
+    EXPECT_EQ(controller->state().value().size(), 1);
+
+    hold = DataLayerLock::instance().hold();
+    QTest::mouseClick(page->header()->trashButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; }));
+    answer(true);
+    ASSERT_TRUE(test::waitUntil([&] { return page->draft()->isDeleting(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(test::await(repository->listTrashedEntries()).isEmpty());
+    hold.release();
+    ASSERT_TRUE(test::waitUntil([&] { return router->currentLocation() == "/trash"; }));
+    EXPECT_EQ(test::await(repository->listTrashedEntries()).size(), 1);
 }

@@ -16,6 +16,7 @@
 #include "ui/pages/trash_entry_card.h"
 #include "ui/pages/trash_selection.h"
 #include "ui/pages/trash_toolbar.h"
+#include "ui/widgets/data_layer_lock.h"
 #include "ui/widgets/virtual_entry_list.h"
 
 #include "await_support.h"
@@ -517,4 +518,43 @@ TEST_F(TrashPageTest, TheEmptyTrashTextFollowsTheLanguageAndTheTheme) {
     EXPECT_EQ(message->text(), QStringLiteral("垃圾桶里还没有日记。"));
     EXPECT_EQ(page->toolbar()->clearButton()->text(), QStringLiteral("永久清空"));
     QLocale::setDefault(QLocale(QLocale::English));
+}
+
+TEST_F(TrashPageTest, RestoringAndEmptyingWaitWhileTheDataLayerIsHeld) {
+    struct Case {
+        const char* name;
+        const char* button;
+        bool confirm;
+        int activeAfter;
+    };
+    for (const Case& c : {Case{"restore selected", "trash-restore-selected", false, 1},
+                          Case{"empty the selected", "trash-clear-trash", true, 0},
+                          Case{"a card's restore", "trash-entry-restore-a", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        page.reset();
+        container.invalidate(trashDiaryControllerProvider);
+        for (const auto& e : await(database->listTrashedEntries())) {
+            await(database->deleteEntry(e.id));
+        }
+        for (const auto& e : await(database->listEntries())) await(database->deleteEntry(e.id));
+        trashed("a", 10);
+        openPage();
+        click(QStringLiteral("trash-entry-select-a"));
+        auto hold = DataLayerLock::instance().hold();
+        click(QString::fromLatin1(c.button));
+        if (c.confirm) {
+            auto* dialog = page->findChild<ConfirmationDialog*>();
+            ASSERT_NE(dialog, nullptr);
+            dialog->finish(true);
+        }
+        ASSERT_TRUE(waitUntil([&] { return page->isRestoring() || page->isDeleting(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(await(database->listTrashedEntries()).size(), 1);
+        hold.release();
+        ASSERT_TRUE(waitUntil([&] {
+            return !page->isRestoring() && !page->isDeleting() && page->entries().isEmpty();
+        }));
+        EXPECT_TRUE(await(database->listTrashedEntries()).isEmpty());
+        EXPECT_EQ(await(database->listEntries()).size(), c.activeAfter);
+    }
 }

@@ -10,6 +10,7 @@
 #include "kit/app_router.h"
 #include "kit/app_snack_bar.h"
 #include "ui/pages/trash_page.h"
+#include "ui/widgets/data_layer_lock.h"
 #include "ui/widgets/diary_shell.h"
 #include "ui/widgets/entry_readonly_view.h"
 
@@ -87,9 +88,16 @@ TEST(TrashPreviewPageTest, RestoringReturnsToTheTrashWithTheFileBackInPlace) {
 
         ActionButton* restore = preview->restoreButton();
         ASSERT_NE(restore, nullptr);
+        // While the data layer is held, the restore waits and writes nothing.
+        auto hold = DataLayerLock::instance().hold();
         QTest::mouseClick(restore, Qt::LeftButton);
         EXPECT_TRUE(preview->isRestoring());
         EXPECT_FALSE(restore->isPressable());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(await(database->listTrashedEntries()).size(), 1);
+        EXPECT_TRUE(await(database->listEntries()).isEmpty());
+        EXPECT_EQ(router.currentLocation(), QStringLiteral("/trash/preview"));
+        hold.release();
         ASSERT_TRUE(waitUntil([&] {
             return router.currentLocation() == QStringLiteral("/trash") && router.depth() == 1;
         }));
