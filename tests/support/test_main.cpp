@@ -14,6 +14,11 @@ using TestApplication = QGuiApplication;
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -41,5 +46,15 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(false);
     const int result = RUN_ALL_TESTS();
     velmora::test::removePrivateHome(home);
+#if defined(__SANITIZE_ADDRESS__)
+    // Leaks are checked here, while the media engine's threads still idle: at
+    // exit they are being torn down under the checker, which then crashes now
+    // and again. Whatever the application object still owns is reachable and
+    // not a leak.
+    const int leaked = __lsan_do_recoverable_leak_check();
+    std::fflush(nullptr);
+    std::_Exit(result != 0 ? result : (leaked != 0 ? 23 : 0));
+#else
     return result;
+#endif
 }

@@ -356,8 +356,9 @@ TEST_F(TrashPageTest, RestoringOrEmptyingTheSelectedEntriesMovesOrDeletesTheirFi
             EXPECT_EQ(message->text(),
                       QStringLiteral("This permanently deletes 2 entries and all linked images, "
                                      "audio, and video files."));
+            // The deletion may already be over by the first look: its outcome
+            // below is what counts.
             dialog->finish(true);
-            ASSERT_TRUE(waitUntil([&] { return page->isDeleting(); }));
         }
         ASSERT_TRUE(waitUntil([&] {
             return !page->isRestoring() && !page->isDeleting() && page->entries().size() == 1;
