@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     // exit they are being torn down under the checker, which then crashes now
     // and again. Whatever the application object still owns is reachable and
     // not a leak.
-    const int leaked = __lsan_do_recoverable_leak_check();
+    const int leaked = velmora::test::leakCheckSkipped() ? 0 : __lsan_do_recoverable_leak_check();
     std::fflush(nullptr);
     std::_Exit(result != 0 ? result : (leaked != 0 ? 23 : 0));
 #else

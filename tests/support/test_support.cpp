@@ -42,4 +42,11 @@ bool waitUntil(const std::function<bool()>& predicate, int timeoutMs) {
     return true;
 }
 
+namespace {
+bool leakCheckOff = false;
+}  // namespace
+
+void skipLeakCheck() { leakCheckOff = true; }
+bool leakCheckSkipped() { return leakCheckOff; }
+
 }  // namespace velmora::test

@@ -20,6 +20,12 @@ void removePrivateHome(const std::string& home);
 // The private HOME of this process.
 QString homePath();
 
+// For a test whose media engine leaves threads the leak checker cannot stop
+// (it crashes with "Tracer caught signal 11"): the process skips the leak
+// check at its end. Use only there.
+void skipLeakCheck();
+bool leakCheckSkipped();
+
 // Runs the event loop until the predicate holds or the timeout passes.
 bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
 
