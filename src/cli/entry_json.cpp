@@ -22,19 +22,6 @@ Json optionalMillis(const std::optional<QDateTime>& time) {
     return time ? Json(toEpochMillis(*time)) : Json(nullptr);
 }
 
-Json mediaToJson(const DiaryMedia& media) {
-    Json json = Json::object();
-    json["id"] = text(media.id);
-    json["type"] = text(toName(media.type));
-    json["path"] = text(media.path);
-    json["duration_label"] = optionalText(media.durationLabel);
-    json["captured_at"] = optionalMillis(media.capturedAt);
-    json["added_at"] = optionalMillis(media.addedAt);
-    json["location"] = optionalText(media.location);
-    json["origin"] = text(toName(media.origin));
-    return json;
-}
-
 }  // namespace
 
 Json entryToJson(const DiaryEntry& entry) {
@@ -51,7 +38,7 @@ Json entryToJson(const DiaryEntry& entry) {
     json["tags"] = std::move(tags);
     json["ai_analysis"] = entry.aiAnalysis ? entry.aiAnalysis->toJson() : Json(nullptr);
     Json media = Json::array();
-    for (const DiaryMedia& item : entry.media) media.push_back(mediaToJson(item));
+    for (const DiaryMedia& item : entry.media) media.push_back(diaryMediaToJson(item));
     json["media"] = std::move(media);
     return json;
 }

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
 
 namespace velmora {
@@ -29,6 +31,11 @@ struct DiaryMedia {
         return media;
     }
 };
+
+// The attachment with its file named by its absolute "path": id, type, path,
+// duration_label, captured_at, added_at, location, origin, in this order; times
+// in milliseconds since the epoch, absent values null.
+nlohmann::ordered_json diaryMediaToJson(const DiaryMedia& media);
 
 // Whole minutes, a colon, the remaining seconds; both at least two digits.
 QString formatDurationLabel(qint64 totalSeconds);

@@ -21,40 +21,6 @@ Json text(const QString& value) {
     return value.toStdString();
 }
 
-Json optionalText(const std::optional<QString>& value) {
-    return value ? text(*value) : Json(nullptr);
-}
-
-Json optionalMillis(const std::optional<QDateTime>& time) {
-    return time ? Json(toEpochMillis(*time)) : Json(nullptr);
-}
-
-Json mediaSignature(const DiaryMedia& media) {
-    Json item = Json::object();
-    item["id"] = text(media.id);
-    item["type"] = text(toName(media.type));
-    item["path"] = text(media.path);
-    item["duration_label"] = optionalText(media.durationLabel);
-    item["captured_at"] = optionalMillis(media.capturedAt);
-    item["added_at"] = optionalMillis(media.addedAt);
-    item["location"] = optionalText(media.location);
-    item["origin"] = text(toName(media.origin));
-    return item;
-}
-
-Json analysisSignature(const std::optional<DiaryEntryAiAnalysis>& analysis) {
-    if (!analysis) return nullptr;
-    Json item = Json::object();
-    item["overview_text"] = text(analysis->overviewText);
-    Json tags = Json::array();
-    for (const QString& tag : analysis->suggestedTags) tags.push_back(text(tag));
-    item["suggested_tags"] = tags;
-    item["emotional_support_text"] = optionalText(analysis->emotionalSupportText);
-    item["question_suggestion_text"] = optionalText(analysis->questionSuggestionText);
-    item["analyzed_at"] = optionalMillis(analysis->analyzedAt);
-    return item;
-}
-
 std::optional<QString> optionalTrimmed(const QString& value) {
     const QString trimmed = value.trimmed();
     if (trimmed.isEmpty()) return std::nullopt;
@@ -207,9 +173,9 @@ QString EditorDraft::currentSignature() const {
     for (const QString& tag : m_tags) tags.push_back(text(tag));
     signature["tags"] = tags;
     Json media = Json::array();
-    for (const DiaryMedia& item : m_media) media.push_back(mediaSignature(item));
+    for (const DiaryMedia& item : m_media) media.push_back(diaryMediaToJson(item));
     signature["media"] = media;
-    signature["ai_analysis"] = analysisSignature(m_aiAnalysis);
+    signature["ai_analysis"] = m_aiAnalysis ? m_aiAnalysis->toJson() : Json(nullptr);
     return QString::fromStdString(signature.dump());
 }
 
