@@ -101,29 +101,6 @@ void CameraPreview::paintEvent(QPaintEvent*) {
     p.drawText(badge.adjusted(12 + 10 + 8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_badgeText);
 }
 
-CameraSpinner::CameraSpinner(QWidget* parent) : QWidget(parent), m_timer(new QTimer(this)) {
-    setFixedSize(28, 28);
-    m_timer->setInterval(80);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        m_step = (m_step + 1) % 12;
-        update();
-    });
-}
-
-void CameraSpinner::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintActivityIndicator(p, QRectF(rect()), Qt::white, m_step);
-}
-
-void CameraSpinner::showEvent(QShowEvent*) {
-    m_timer->start();
-}
-
-void CameraSpinner::hideEvent(QHideEvent*) {
-    m_timer->stop();
-}
-
 CameraLiveView::CameraLiveView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("camera-live-view"));
     auto* column = new QVBoxLayout(this);
@@ -150,7 +127,7 @@ CameraLiveView::CameraLiveView(QWidget* parent) : QWidget(parent) {
     auto* message = new QVBoxLayout(m_message);
     message->setSpacing(14);
     message->addStretch(1);
-    m_spinner = new CameraSpinner(m_message);
+    m_spinner = new ActivitySpinner(28, m_message, QColor(Qt::white));
     message->addWidget(m_spinner, 0, Qt::AlignHCenter);
     m_status = whiteLabel(QStringLiteral("camera-status-text"), m_message);
     message->addWidget(m_status);

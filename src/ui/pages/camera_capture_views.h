@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/activity_spinner.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -36,23 +38,6 @@ private:
     QString m_badgeText;
 };
 
-// The small spinner of the kit, turning while visible.
-class CameraSpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit CameraSpinner(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {28, 28}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    class QTimer* m_timer;
-    int m_step = 0;
-};
-
 // The live view: the two mode pills over the preview or, in its place, what
 // keeps it from showing (initialising, a refused permission, a failure, no
 // camera).
@@ -75,7 +60,7 @@ private:
     Pill* m_photoPill;
     Pill* m_videoPill;
     CameraPreview* m_preview;
-    CameraSpinner* m_spinner;
+    ActivitySpinner* m_spinner;
     QLabel* m_status;
     ActionButton* m_openSettings;
     QWidget* m_message;

@@ -76,25 +76,6 @@ void EditorCardFrame::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
 }
 
-// ---------------------------------------------------------------- EditorSpinner
-
-EditorSpinner::EditorSpinner(int size, QWidget* parent) : QWidget(parent) {
-    setFixedSize(size, size);
-    auto* timer = new QTimer(this);
-    timer->setInterval(80);
-    connect(timer, &QTimer::timeout, this, [this] {
-        m_step = (m_step + 1) % 12;
-        if (isVisible()) update();
-    });
-    timer->start();
-}
-
-void EditorSpinner::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintActivityIndicator(p, rect(), ThemeHub::current().scheme.primary, m_step);
-}
-
 // ---------------------------------------------------------------- EditorLayout
 
 EditorLayout::EditorLayout(Cards cards, QWidget* parent) : QWidget(parent), m_cards(cards) {

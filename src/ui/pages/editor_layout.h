@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/activity_spinner.h"
+
 #include "kit/wrap_row.h"
 
 #include <QPointer>
@@ -35,19 +37,6 @@ protected:
 
 private:
     QVBoxLayout* m_column;
-};
-
-// The small spinning activity indicator of the kit, as a widget.
-class EditorSpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit EditorSpinner(int size, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    int m_step = 0;
 };
 
 // Places the editor's cards: a scrolling main column beside a scrolling

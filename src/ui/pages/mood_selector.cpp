@@ -1,5 +1,6 @@
 #include "ui/pages/mood_selector.h"
 
+#include "kit/activity_spinner.h"
 #include "core/container/app_container.h"
 #include "core/controllers/diary_controller_providers.h"
 #include "core/controllers/mood_library_controller.h"
@@ -72,7 +73,7 @@ EditorMoodArea::EditorMoodArea(AppContainer* container,
     setObjectName(QStringLiteral("editor-mood-area"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_spinner = new EditorSpinner(22, this);
+    m_spinner = new ActivitySpinner(22, this);
     m_spinner->setObjectName(QStringLiteral("editor-mood-loading"));
     m_failure = new QLabel(this);
     m_failure->setObjectName(QStringLiteral("editor-mood-failure"));

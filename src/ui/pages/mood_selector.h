@@ -12,7 +12,7 @@ class QLabel;
 namespace velmora {
 
 class AppContainer;
-class EditorSpinner;
+class ActivitySpinner;
 class WrapRow;
 
 // One pill per mood in a wrapping row: the emoji, then the mood's label; the
@@ -52,7 +52,7 @@ private:
     AppContainer* m_container;
     std::function<void(const QString&)> m_onSelected;
     QString m_selectedId;
-    EditorSpinner* m_spinner;
+    ActivitySpinner* m_spinner;
     QLabel* m_failure;
     MoodSelector* m_selector = nullptr;
 };

@@ -99,25 +99,6 @@ void SettingsLabel::restyle() {
 }
 
 
-// ---------------------------------------------------------------- SettingsSpinner
-
-SettingsSpinner::SettingsSpinner(QWidget* parent) : QWidget(parent) {
-    setFixedSize(32, 32);
-    auto* timer = new QTimer(this);
-    timer->setInterval(80);
-    connect(timer, &QTimer::timeout, this, [this] {
-        m_step = (m_step + 1) % 12;
-        update();
-    });
-    timer->start();
-}
-
-void SettingsSpinner::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintActivityIndicator(p, rect(), ThemeHub::current().scheme.primary, m_step);
-}
-
 // ---------------------------------------------------------------- SettingsIconTile
 
 SettingsIconTile::SettingsIconTile(AppGlyph glyph, QWidget* parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/activity_spinner.h"
+
 #include "kit/wrap_row.h"
 
 #include "core/identity/app_icon.h"
@@ -34,19 +36,6 @@ private:
     void restyle();
     SettingsTextRole m_role;
     int m_maxLines = 0;
-};
-
-// The small spinning indicator shown while something loads.
-class SettingsSpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit SettingsSpinner(QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    int m_step = 0;
 };
 
 // A glyph in primary on a softly tinted rounded tile.

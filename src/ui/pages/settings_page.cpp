@@ -1,5 +1,6 @@
 #include "ui/pages/settings_page.h"
 
+#include "kit/activity_spinner.h"
 #include "core/container/app_container.h"
 #include "core/container/async_value.h"
 #include "core/container/guarded_task.h"
@@ -246,7 +247,7 @@ QWidget* SettingsPage::buildPasscodeCard() {
     m_passcodeCard = new SettingsSectionCard(AppGlyph::lock, true);
     m_passcodeCard->setObjectName(QStringLiteral("settings-passcode-section"));
     QVBoxLayout* content = m_passcodeCard->contentLayout();
-    m_passcodeSpinner = new SettingsSpinner(m_passcodeCard->content());
+    m_passcodeSpinner = new ActivitySpinner(32, m_passcodeCard->content());
     content->addWidget(m_passcodeSpinner, 0, Qt::AlignLeft);
     m_passcodeError = new SettingsLabel(SettingsTextRole::error, m_passcodeCard->content());
     m_passcodeError->setObjectName(QStringLiteral("settings-passcode-load-error"));
@@ -314,7 +315,7 @@ QWidget* SettingsPage::buildMoodCard() {
     m_moodCard = new SettingsSectionCard(AppGlyph::smiley, true);
     m_moodCard->setObjectName(QStringLiteral("settings-mood-section"));
     QVBoxLayout* content = m_moodCard->contentLayout();
-    m_moodSpinner = new SettingsSpinner(m_moodCard->content());
+    m_moodSpinner = new ActivitySpinner(32, m_moodCard->content());
     content->addWidget(m_moodSpinner, 0, Qt::AlignLeft);
     m_moodError = new SettingsLabel(SettingsTextRole::error, m_moodCard->content());
     m_moodError->setObjectName(QStringLiteral("settings-mood-load-error"));

@@ -26,7 +26,7 @@ class DiaryShell;
 class Pill;
 class SettingsLabel;
 class SettingsSectionCard;
-class SettingsSpinner;
+class ActivitySpinner;
 class SettingsToggleRow;
 class WrapRow;
 
@@ -142,7 +142,7 @@ private:
     std::map<AppLanguage, Pill*> m_languagePills;
     SettingsToggleRow* m_listRow = nullptr;
     std::array<SettingsToggleRow*, 3> m_aiRows{};
-    SettingsSpinner* m_passcodeSpinner = nullptr;
+    ActivitySpinner* m_passcodeSpinner = nullptr;
     SettingsLabel* m_passcodeError = nullptr;
     QWidget* m_passcodeBody = nullptr;
     SettingsLabel* m_passcodeHint = nullptr;
@@ -150,7 +150,7 @@ private:
     ActionButton* m_passcodeOff = nullptr;
     AppIdentitySection* m_identity = nullptr;
     AiSettingsForm* m_aiForm = nullptr;
-    SettingsSpinner* m_moodSpinner = nullptr;
+    ActivitySpinner* m_moodSpinner = nullptr;
     SettingsLabel* m_moodError = nullptr;
     QWidget* m_moodBody = nullptr;
     ActionButton* m_addMood = nullptr;
