@@ -657,14 +657,18 @@ void DiaryCard::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void DiaryCard::enterEvent(QEnterEvent*) {
-    m_hovered = true;
+void DiaryCard::setHovered(bool hovered) {
+    if (m_hovered == hovered) return;
+    m_hovered = hovered;
     update();
 }
 
+void DiaryCard::enterEvent(QEnterEvent*) {
+    setHovered(true);
+}
+
 void DiaryCard::leaveEvent(QEvent*) {
-    m_hovered = false;
-    update();
+    setHovered(false);
 }
 
 }  // namespace velmora

@@ -123,6 +123,10 @@ public:
     // The card leaves the screen: what plays in it stops.
     void recycle() { m_preview->releaseAudio(); }
     bool isPlaying() const { return m_preview->isPlaying(); }
+    // The list sets this itself when cards move under a still pointer, which
+    // sends no enter or leave event.
+    void setHovered(bool hovered);
+    bool isHovered() const { return m_hovered; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

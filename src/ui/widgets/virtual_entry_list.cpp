@@ -2,6 +2,8 @@
 
 #include "ui/widgets/entry_list_preview.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -409,8 +411,19 @@ void VirtualEntryList::updateRows() {
         it.value()->setGeometry(0, top + m_offsets[it.key()] - scrollY, width, m_heights[it.key()]);
         it.value()->show();
     }
+    syncHoverToPointer();
     m_holdRow = -1;
     m_updating = false;
+}
+
+void VirtualEntryList::syncHoverToPointer() {
+    // Cards that move under a still pointer get no enter or leave event.
+    const QPoint global = QCursor::pos();
+    QWidget* under = QApplication::widgetAt(global);
+    const bool overList = under && (under == viewport() || viewport()->isAncestorOf(under));
+    const QPoint local = viewport()->mapFromGlobal(global);
+    for (DiaryCard* card : std::as_const(m_rowCards))
+        card->setHovered(overList && card->geometry().contains(local));
 }
 
 }  // namespace velmora

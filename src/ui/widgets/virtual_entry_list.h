@@ -76,6 +76,7 @@ private:
     int estimateHeight(const DiaryEntry& entry) const;
     void recomputeOffsets(int from = 0);
     void updateRows();
+    void syncHoverToPointer();
     int rowsTop() const;
     int firstRowBelow(int y) const;
     std::optional<Anchor> readerAnchor() const;

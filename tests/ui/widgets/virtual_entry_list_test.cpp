@@ -2,7 +2,9 @@
 
 #include "ui/widgets/entry_list_preview.h"
 
+#include <QCursor>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -142,4 +144,41 @@ TEST(VirtualEntryList, ScrollingUpThroughUnmeasuredRowsMovesRowsByTheScrollOnly)
         ++steps;
     }
     EXPECT_EQ(indexOfFirstVisible(list), 0);
+}
+
+// Cards move under a pointer that stays still while the wheel scrolls; the
+// highlight must move with what is under the pointer, not stay on the card
+// that was there before.
+TEST(VirtualEntryList, TheHoverHighlightFollowsThePointerAfterAScroll) {
+    VirtualEntryList list;
+    list.resize(800, 600);
+    list.setEntries(unevenEntries(60));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const QPoint inView(400, 100);
+    QCursor::setPos(list.viewport()->mapToGlobal(inView));
+    auto cardUnderPointer = [&]() -> DiaryCard* {
+        for (DiaryCard* card : list.visibleCards()) {
+            if (card->geometry().contains(inView)) return card;
+        }
+        return nullptr;
+    };
+    list.scrollToY(list.verticalScrollBar()->value() + 1);
+    DiaryCard* first = cardUnderPointer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isHovered());
+
+    while (cardUnderPointer() == first || cardUnderPointer() == nullptr) {
+        list.scrollToY(list.verticalScrollBar()->value() + 40);
+    }
+    EXPECT_FALSE(first->isHovered());
+    EXPECT_TRUE(cardUnderPointer()->isHovered());
+    for (DiaryCard* card : list.visibleCards()) {
+        EXPECT_EQ(card->isHovered(), card == cardUnderPointer()) << card->entry().id.toStdString();
+    }
+
+    // A pointer outside the list lights nothing.
+    QCursor::setPos(list.mapToGlobal(QPoint(-200, -200)));
+    list.scrollToY(list.verticalScrollBar()->value() + 40);
+    for (DiaryCard* card : list.visibleCards()) EXPECT_FALSE(card->isHovered());
 }
