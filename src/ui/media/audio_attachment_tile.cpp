@@ -1,5 +1,7 @@
 #include "ui/media/audio_attachment_tile.h"
 
+#include "kit/focus_ring.h"
+
 #include "core/container/guarded_task.h"
 #include "core/localization/app_strings.h"
 #include "kit/action_button.h"
@@ -14,6 +16,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -66,6 +69,10 @@ protected:
         else
             paintGlyph(p, m_playing ? AppGlyph::pause : AppGlyph::playArrow, icon,
                        t.scheme.primary);
+        if (hasFocus()) paintFocusRing(p, QRectF(rect()), height() / 2.0);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!pressOnEnter(this, event)) QAbstractButton::keyPressEvent(event);
     }
 
 private:

@@ -1,7 +1,9 @@
 #include "ui/widgets/date_picker_sheet.h"
 
-#include "kit/action_button.h"
+#include "kit/focus_ring.h"
+
 #include "core/localization/app_strings.h"
+#include "kit/action_button.h"
 #include "kit/theme_hub.h"
 #include "ui/widgets/wheel_date_picker.h"
 
@@ -39,8 +41,8 @@ protected:
         path.quadTo(box.topRight(), QPointF(box.right(), box.top() + r));
         path.lineTo(box.bottomRight());
         path.closeSubpath();
-        QColor fill = theme.bottomSheet.color.isValid() ? theme.bottomSheet.color
-                                                        : theme.scheme.surface;
+        QColor fill =
+            theme.bottomSheet.color.isValid() ? theme.bottomSheet.color : theme.scheme.surface;
         fill.setAlpha(255);
         p.fillPath(path, fill);
     }
@@ -50,7 +52,8 @@ protected:
 
 class RangeFieldButton : public QAbstractButton {
 public:
-    RangeFieldButton(QString label, QWidget* parent) : QAbstractButton(parent), m_label(std::move(label)) {
+    RangeFieldButton(QString label, QWidget* parent)
+        : QAbstractButton(parent), m_label(std::move(label)) {
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(58);
     }
@@ -85,6 +88,10 @@ protected:
         p.setFont(big);
         p.setPen(m_on ? theme.scheme.primary : theme.scheme.onSurface);
         p.drawText(QRectF(14, 26, width() - 28, 26), Qt::AlignLeft | Qt::AlignVCenter, m_value);
+        if (hasFocus()) paintFocusRing(p, QRectF(rect()), 14);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!pressOnEnter(this, event)) QAbstractButton::keyPressEvent(event);
     }
 
 private:
@@ -184,7 +191,9 @@ void PickerSheet::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void PickerSheet::resizeEvent(QResizeEvent*) { place(m_progress); }
+void PickerSheet::resizeEvent(QResizeEvent*) {
+    place(m_progress);
+}
 
 bool PickerSheet::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
@@ -203,9 +212,11 @@ RangePickerBody::RangePickerBody(const SelectableDateBounds& bounds, DateRange i
     auto* row = new QHBoxLayout(m_fields);
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(10);
-    m_startButton = new RangeFieldButton(chinese ? QStringLiteral("开始日期") : QStringLiteral("Start"), m_fields);
+    m_startButton = new RangeFieldButton(
+        chinese ? QStringLiteral("开始日期") : QStringLiteral("Start"), m_fields);
     m_startButton->setObjectName(QStringLiteral("range-picker-start"));
-    m_endButton = new RangeFieldButton(chinese ? QStringLiteral("结束日期") : QStringLiteral("End"), m_fields);
+    m_endButton = new RangeFieldButton(chinese ? QStringLiteral("结束日期") : QStringLiteral("End"),
+                                       m_fields);
     m_endButton->setObjectName(QStringLiteral("range-picker-end"));
     row->addWidget(m_startButton);
     row->addWidget(m_endButton);
@@ -260,7 +271,8 @@ QCoro::Task<std::optional<QDate>> showDayPickerSheet(QWidget* context, Selectabl
     wheel->setFixedHeight(216);
     sheet->contentLayout()->addWidget(wheel);
     auto chosen = std::make_shared<QDate>(wheel->date());
-    QObject::connect(wheel, &WheelDatePicker::dateChanged, sheet, [chosen](QDate d) { *chosen = d; });
+    QObject::connect(wheel, &WheelDatePicker::dateChanged, sheet,
+                     [chosen](QDate d) { *chosen = d; });
     sheet->open();
     const bool accepted = co_await qCoro(sheet.data(), &PickerSheet::finished);
     if (!accepted) co_return std::nullopt;
@@ -278,8 +290,9 @@ QCoro::Task<std::optional<DateRange>> showRangePickerSheet(QWidget* context,
     sheet->contentLayout()->addWidget(body);
     QPointer<RangePickerBody> guard(body);
     auto result = std::make_shared<DateRange>(initial);
-    QObject::connect(sheet.data(), &PickerSheet::finished, body,
-                     [result, guard](bool) { if (guard) *result = guard->range(); });
+    QObject::connect(sheet.data(), &PickerSheet::finished, body, [result, guard](bool) {
+        if (guard) *result = guard->range();
+    });
     sheet->open();
     const bool accepted = co_await qCoro(sheet.data(), &PickerSheet::finished);
     if (!accepted) co_return std::nullopt;

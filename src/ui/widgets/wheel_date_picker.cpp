@@ -1,5 +1,7 @@
 #include "ui/widgets/wheel_date_picker.h"
 
+#include "kit/focus_ring.h"
+
 #include "kit/theme_hub.h"
 
 #include <QHBoxLayout>
@@ -53,7 +55,9 @@ void WheelColumn::setOffset(qreal offset) {
     update();
 }
 
-void WheelColumn::snap() { setCurrentIndex(int(std::lround(m_offset)), true); }
+void WheelColumn::snap() {
+    setCurrentIndex(int(std::lround(m_offset)), true);
+}
 
 void WheelColumn::paintEvent(QPaintEvent*) {
     const DiaryTheme& theme = ThemeHub::current();
@@ -70,7 +74,8 @@ void WheelColumn::paintEvent(QPaintEvent*) {
     QFont font = theme.text.titleMedium.font();
     p.setFont(font);
     const int first = std::max(0, int(std::floor(m_offset - centre / rowHeight)) - 1);
-    const int last = std::min(int(m_items.size()) - 1, int(std::ceil(m_offset + centre / rowHeight)) + 1);
+    const int last =
+        std::min(int(m_items.size()) - 1, int(std::ceil(m_offset + centre / rowHeight)) + 1);
     for (int i = first; i <= last; ++i) {
         const qreal y = centre + (i - m_offset) * rowHeight;
         const qreal distance = std::abs(y - centre) / centre;  // 0 at the band, 1 at the edge
@@ -79,6 +84,7 @@ void WheelColumn::paintEvent(QPaintEvent*) {
         p.setPen(color);
         p.drawText(QRectF(0, y - rowHeight / 2.0, width(), rowHeight), Qt::AlignCenter, m_items[i]);
     }
+    if (hasFocus()) paintFocusRing(p, band, 10);
 }
 
 void WheelColumn::mousePressEvent(QMouseEvent* event) {
@@ -131,6 +137,9 @@ WheelDatePicker::WheelDatePicker(QDate initial, QDate minimum, QDate maximum, bo
       m_year(new WheelColumn(this)),
       m_month(new WheelColumn(this)),
       m_day(new WheelColumn(this)) {
+    m_year->setObjectName(QStringLiteral("wheel-year"));
+    m_month->setObjectName(QStringLiteral("wheel-month"));
+    m_day->setObjectName(QStringLiteral("wheel-day"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 0, 12, 0);
     layout->setSpacing(4);
