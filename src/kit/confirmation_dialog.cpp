@@ -1,5 +1,7 @@
 #include "kit/confirmation_dialog.h"
 
+#include "kit/focus_chain.h"
+
 #include "kit/overlay_host.h"
 #include "kit/theme_hub.h"
 #include "kit/titled_card.h"
@@ -135,18 +137,7 @@ void ConfirmationDialog::keyPressEvent(QKeyEvent* event) {
 
 bool ConfirmationDialog::focusNextPrevChild(bool next) {
     // Tab goes round the dialog's own controls, never to the screen beneath.
-    QWidget* start = QApplication::focusWidget();
-    if (!start || !isAncestorOf(start)) start = this;
-    QWidget* w = start;
-    do {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (w != this && isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() &&
-            (w->focusPolicy() & Qt::TabFocus)) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    } while (w && w != start);
-    return true;
+    return cycleFocusWithin(this, next);
 }
 
 namespace {

@@ -10,6 +10,8 @@
 #include "core/settings/diary_list_visual_media_visibility_controller.h"
 #include "core/settings/settings_providers.h"
 #include "kit/action_button.h"
+#include "kit/focus_chain.h"
+#include "kit/focus_ring.h"
 #include "kit/pill.h"
 #include "kit/theme_hub.h"
 #include "ui/widgets/date_picker_sheet.h"
@@ -18,8 +20,10 @@
 #include "ui/widgets/virtual_entry_list.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -133,6 +137,10 @@ protected:
         }
         paintGlyph(p, m_selected ? AppGlyph::check : AppGlyph::chevronRight,
                    QRectF(width() - 32, height() / 2.0 - 9, 18, 18), accent);
+        if (hasFocus()) paintFocusRing(p, QRectF(rect()), 16);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!pressOnEnter(this, event)) QAbstractButton::keyPressEvent(event);
     }
 
 private:
@@ -339,6 +347,20 @@ void HomeList::changeEvent(QEvent* event) {
 }
 
 void HomeList::rebuild() {
+    // A keyboard user on a filter control stays on it when it is rebuilt.
+    QString focusedControl;
+    if (QWidget* focus = QApplication::focusWidget();
+        focus && isAncestorOf(focus) && !qobject_cast<DiaryCard*>(focus) &&
+        !focus->objectName().isEmpty() && focus != m_list)
+        focusedControl = focus->objectName();
+    rebuildParts();
+    if (!focusedControl.isEmpty()) {
+        if (auto* again = findChild<QWidget*>(focusedControl); again && again->isVisibleTo(this))
+            again->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void HomeList::rebuildParts() {
     m_wide = width() > wideAbove;
     m_layoutBuilt = true;
     const QList<DiaryEntry> filtered = filteredEntries();
@@ -356,6 +378,8 @@ void HomeList::rebuild() {
             m_sidebar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             m_sidebar->viewport()->setAutoFillBackground(false);
             m_sidebar->setAutoFillBackground(false);
+            // Its cards' controls take the focus; the column itself is no stop.
+            m_sidebar->setFocusPolicy(Qt::NoFocus);
         }
         m_sidebar->setWidget(buildSidebar());
         m_sidebar->widget()->setAutoFillBackground(false);
@@ -369,6 +393,21 @@ void HomeList::rebuild() {
     m_list->setEntries(filtered);
     m_list->setProperty("panelKey", QStringLiteral("home-entry-list-panel"));
     rebuildLayout();
+    chainSidebarTabStops();
+}
+
+void HomeList::setTabFollower(QWidget* follower) {
+    m_tabFollower = follower;
+    chainSidebarTabStops();
+}
+
+void HomeList::chainSidebarTabStops() {
+    // Reading order: the list column, then the sidebar beside it, then what
+    // floats over the page.
+    QList<QWidget*> stops{m_list->lastTabStop()};
+    if (m_sidebar && m_sidebar->widget()) stops += tabStopsInReadingOrder(m_sidebar->widget());
+    if (m_tabFollower) stops << m_tabFollower;
+    chainTabStops(stops);
 }
 
 void HomeList::rebuildLayout() {
@@ -682,6 +721,7 @@ HomePage::HomePage(const PageContext& context, QWidget* parent)
     newEntry->setMinHeight(54);
     newEntry->setOnPressed([this] { m_shell->requestNavigation(QStringLiteral("/editor")); });
     m_shell->setPrimaryAction(newEntry);
+    m_list->setTabFollower(newEntry);
 
     if (AppContainer* c = m_context.container) {
         c->observe(diaryControllerProvider, this, [this] { refresh(); });

@@ -36,6 +36,8 @@ public:
 
     const CalendarFilter& filter() const { return m_filter; }
     void setFilter(const CalendarFilter& filter);
+    // The control Tab reaches after the list and its sidebar.
+    void setTabFollower(QWidget* follower);
     QList<DiaryEntry> filteredEntries() const { return m_filter.apply(m_entries); }
     CalendarQuickPreset activePreset() const { return m_filter.activePreset(today()); }
     SelectableDateBounds selectableBounds() const {
@@ -57,7 +59,9 @@ protected:
 
 private:
     void rebuild();
+    void rebuildParts();
     void rebuildLayout();
+    void chainSidebarTabStops();
     QWidget* buildSidebar();
     QWidget* buildNarrowHeader();
     QWidget* buildSectionHeader(bool withCount);
@@ -75,6 +79,7 @@ private:
     bool m_showVisualMedia = true;
     VirtualEntryList* m_list = nullptr;
     QPointer<QScrollArea> m_sidebar;
+    QPointer<QWidget> m_tabFollower;
     QWidget* m_row = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/pages/settings_dialog_frame.h"
 
+#include "kit/focus_chain.h"
+
 #include "kit/action_button.h"
 #include "kit/theme_hub.h"
 #include "ui/pages/settings_cards.h"
@@ -157,18 +159,7 @@ void SettingsDialogFrame::keyPressEvent(QKeyEvent* event) {
 }
 
 bool SettingsDialogFrame::focusNextPrevChild(bool next) {
-    QWidget* start = QApplication::focusWidget();
-    if (!start || !isAncestorOf(start)) start = this;
-    QWidget* w = start;
-    do {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (w != this && isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() &&
-            (w->focusPolicy() & Qt::TabFocus)) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    } while (w && w != start);
-    return true;
+    return cycleFocusWithin(this, next);
 }
 
 }  // namespace velmora

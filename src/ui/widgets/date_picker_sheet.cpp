@@ -1,5 +1,6 @@
 #include "ui/widgets/date_picker_sheet.h"
 
+#include "kit/focus_chain.h"
 #include "kit/focus_ring.h"
 
 #include "core/localization/app_strings.h"
@@ -8,6 +9,7 @@
 #include "ui/widgets/wheel_date_picker.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -146,6 +148,7 @@ PickerSheet::PickerSheet(QWidget* window, const QString& title)
 }
 
 void PickerSheet::open() {
+    m_focusBefore = QApplication::focusWidget();
     raise();
     show();
     setFocus();
@@ -167,8 +170,15 @@ void PickerSheet::finish(bool accepted) {
     if (m_done) return;
     m_done = true;
     m_accepted = accepted;
-    Q_EMIT finished(accepted);
     close();
+    // Keyboard users go on from the control that opened the sheet; given back
+    // before the answer, which may rebuild that control in place.
+    if (m_focusBefore && m_focusBefore->isVisible()) m_focusBefore->setFocus(Qt::OtherFocusReason);
+    Q_EMIT finished(accepted);
+}
+
+bool PickerSheet::focusNextPrevChild(bool next) {
+    return cycleFocusWithin(this, next);
 }
 
 void PickerSheet::paintEvent(QPaintEvent*) {

@@ -40,6 +40,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void place(qreal progress);
@@ -50,6 +51,7 @@ private:
     qreal m_progress = 0;
     bool m_accepted = false;
     bool m_done = false;
+    QPointer<QWidget> m_focusBefore;
 };
 
 // The range picker's body: Start and End field buttons over a wheel that
@@ -81,8 +83,8 @@ private:
     QVBoxLayout* m_layout;
 };
 
-QCoro::Task<std::optional<QDate>> showDayPickerSheet(QWidget* context,
-                                                     SelectableDateBounds bounds, QDate initial);
+QCoro::Task<std::optional<QDate>> showDayPickerSheet(QWidget* context, SelectableDateBounds bounds,
+                                                     QDate initial);
 QCoro::Task<std::optional<DateRange>> showRangePickerSheet(QWidget* context,
                                                            SelectableDateBounds bounds,
                                                            DateRange initial);

@@ -2,6 +2,8 @@
 
 #include "ui/widgets/entry_list_preview.h"
 
+#include "kit/focus_chain.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -412,8 +414,35 @@ void VirtualEntryList::updateRows() {
         it.value()->show();
     }
     syncHoverToPointer();
+    chainTabStops();
     m_holdRow = -1;
     m_updating = false;
+}
+
+void VirtualEntryList::chainTabStops() {
+    // Cards are reused for other rows, so their place in the Tab order has to
+    // follow the rows they show now.
+    QList<QWidget*> stops{this};
+    if (m_header) stops += tabStopsInReadingOrder(m_header);
+    for (DiaryCard* card : visibleCards()) {
+        stops << card;
+        stops += tabStopsInReadingOrder(card);
+    }
+    if (m_empty && m_empty->isVisibleTo(this)) stops += tabStopsInReadingOrder(m_empty);
+    const bool same = stops.size() == m_tabStops.size() &&
+                      std::equal(stops.cbegin(), stops.cend(), m_tabStops.cbegin(),
+                                 [](QWidget* a, const QPointer<QWidget>& b) { return a == b; });
+    if (same) return;
+    m_tabStops.clear();
+    for (QWidget* w : stops) m_tabStops << w;
+    velmora::chainTabStops(stops);
+}
+
+QWidget* VirtualEntryList::lastTabStop() const {
+    for (auto it = m_tabStops.crbegin(); it != m_tabStops.crend(); ++it) {
+        if (*it) return it->data();
+    }
+    return const_cast<VirtualEntryList*>(this);
 }
 
 void VirtualEntryList::syncHoverToPointer() {

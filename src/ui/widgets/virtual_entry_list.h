@@ -56,6 +56,9 @@ public:
         int screenTop = 0;
     };
     std::optional<Place> readerPlace() const;
+    // The last control of the list's own part of the Tab order (its header's
+    // controls, then each card on screen with its buttons), or the list.
+    QWidget* lastTabStop() const;
     // Puts that entry back at that height once the list has a size and lists it.
     void restoreReaderPlace(const Place& place);
 
@@ -77,6 +80,7 @@ private:
     void recomputeOffsets(int from = 0);
     void updateRows();
     void syncHoverToPointer();
+    void chainTabStops();
     int rowsTop() const;
     int firstRowBelow(int y) const;
     std::optional<Anchor> readerAnchor() const;
@@ -95,6 +99,7 @@ private:
     QList<DiaryCard*> m_pool;
     QPointer<QWidget> m_header;
     QPointer<QWidget> m_empty;
+    QList<QPointer<QWidget>> m_tabStops;
     int m_gap = 16;
     int m_bottomPadding = 96;
     int m_measuredWidth = -1;
