@@ -1,5 +1,7 @@
 #include "ui/widgets/diary_shell.h"
 
+#include "kit/focus_ring.h"
+
 #include "core/container/app_container.h"
 #include "ui/widgets/app_icon_badge.h"
 #include "core/localization/app_strings.h"
@@ -10,6 +12,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -126,6 +129,11 @@ void ShellNavItem::paintEvent(QPaintEvent*) {
         p.drawText(QRect(4, y, labelWidth, fm.height()), Qt::AlignHCenter | Qt::AlignVCenter, line);
         y += fm.height();
     }
+    if (hasFocus()) paintFocusRing(p, QRectF(rect()).adjusted(2, 0, -2, 0), 16);
+}
+
+void ShellNavItem::keyPressEvent(QKeyEvent* event) {
+    if (!pressOnEnter(this, event)) QAbstractButton::keyPressEvent(event);
 }
 
 ShellIconButton::ShellIconButton(AppGlyph glyph, QWidget* parent) : QAbstractButton(parent), m_glyph(glyph) {
@@ -146,6 +154,11 @@ void ShellIconButton::paintEvent(QPaintEvent*) {
     const qreal r = qMax<qreal>(8, t.iconButton.radius);
     p.drawRoundedRect(QRectF(rect()), qMin(r, 22.0), qMin(r, 22.0));
     paintGlyph(p, m_glyph, QRectF(rect()).adjusted(11, 11, -11, -11), t.iconButton.foreground);
+    if (hasFocus()) paintFocusRing(p, QRectF(rect()), qMin(r, 22.0));
+}
+
+void ShellIconButton::keyPressEvent(QKeyEvent* event) {
+    if (!pressOnEnter(this, event)) QAbstractButton::keyPressEvent(event);
 }
 
 std::optional<int> DiaryShell::indexForLocation(const QString& location) {

@@ -3,6 +3,7 @@
 #include "kit/theme_hub.h"
 #include "ui/media/audio_attachment_tile.h"
 #include "ui/widgets/date_picker_sheet.h"
+#include "ui/widgets/diary_shell.h"
 #include "ui/widgets/wheel_date_picker.h"
 
 #include <QAbstractButton>
@@ -48,6 +49,24 @@ const std::vector<Control>& controls() {
              return new WheelDatePicker(day, day.addYears(-2), day, false, parent);
          },
          "wheel-month"},
+        {"rail destination",
+         [](QWidget* parent) {
+             auto* host = new QWidget(parent);
+             auto* item = new ShellNavItem(AppGlyph::house, AppGlyph::houseFilled, 26, true, host);
+             item->setText(QStringLiteral("Home"));
+             item->setObjectName(QStringLiteral("nav"));
+             item->resize(96, 76);
+             return host;
+         },
+         "nav"},
+        {"header icon button",
+         [](QWidget* parent) {
+             auto* host = new QWidget(parent);
+             auto* button = new ShellIconButton(AppGlyph::back, host);
+             button->setObjectName(QStringLiteral("back"));
+             return host;
+         },
+         "back"},
     };
     return list;
 }
@@ -77,6 +96,27 @@ TEST(FocusableControls, ShowARingInEveryThemeAndAnswerTheKeyboard) {
         }
     }
     ThemeHub::instance().publish(buildDiaryTheme(before));
+}
+
+TEST(FocusableControls, EnterPressesTheShellButtons) {
+    QWidget window;
+    auto* item = new ShellNavItem(AppGlyph::house, AppGlyph::houseFilled, 26, true, &window);
+    auto* back = new ShellIconButton(AppGlyph::back, &window);
+    back->move(0, 100);
+    int presses = 0;
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(item),
+                               static_cast<QAbstractButton*>(back)}) {
+        QObject::connect(b, &QAbstractButton::clicked, [&] { ++presses; });
+    }
+    window.show();
+    QApplication::setActiveWindow(&window);
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(item),
+                               static_cast<QAbstractButton*>(back)}) {
+        b->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(b, Qt::Key_Return);
+    }
+    EXPECT_EQ(presses, 2);
+    EXPECT_NE(back->focusPolicy() & Qt::TabFocus, 0);
 }
 
 TEST(FocusableControls, EnterPressesTheRangeFieldAndArrowsTurnTheWheel) {
