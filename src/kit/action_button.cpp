@@ -1,6 +1,7 @@
 #include "kit/action_button.h"
 
 #include "kit/focus_ring.h"
+#include "kit/keyboard_focus_rings.h"
 
 #include <QKeyEvent>
 
@@ -47,6 +48,7 @@ ActionButton::ActionButton(const QString& label, QWidget* parent) : QAbstractBut
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    markOwnFocusRing(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (isPressable()) m_onPressed();

@@ -1,6 +1,7 @@
 #include "kit/pill.h"
 
 #include "kit/focus_ring.h"
+#include "kit/keyboard_focus_rings.h"
 
 #include <QKeyEvent>
 
@@ -18,6 +19,7 @@ Pill::Pill(const QString& label, QWidget* parent) : QAbstractButton(parent) {
     setText(label);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
+    markOwnFocusRing(this);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_onPressed) m_onPressed();
     });

@@ -3,6 +3,7 @@
 #include "cli/data_folder_lock.h"
 #include "core/platform/platform_services.h"
 #include "kit/file_dialog_picker.h"
+#include "kit/keyboard_focus_rings.h"
 #include "program/diary_app.h"
 #include "program/main_window.h"
 #include "program/single_instance.h"
@@ -36,6 +37,7 @@ int runApp(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
     // Closing the last window ends the program.
     QApplication::setQuitOnLastWindowClosed(true);
+    installKeyboardFocusRings();
 
     PlatformServices::registerDefaults();
     PlatformServices::setFilePicker(std::make_shared<FileDialogPickerService>());

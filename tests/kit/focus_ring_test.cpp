@@ -68,3 +68,66 @@ TEST(FocusRing, KitControlsShowKeyboardFocusInEveryThemeAndPressOnEnterAndSpace)
     }
     ThemeHub::instance().publish(buildDiaryTheme(before));
 }
+
+#include "kit/context_tooltip.h"
+#include "kit/keyboard_focus_rings.h"
+#include "kit/toggle_switch.h"
+
+// Buttons without a ring of their own get the shared one, from the keyboard
+// only, and Enter presses them; a button with its own ring gets no second one.
+TEST(FocusRing, ButtonsWithoutTheirOwnRingGetTheSharedOneFromTheKeyboard) {
+    installKeyboardFocusRings();
+    installKeyboardFocusRings();
+    struct Case {
+        const char* name;
+        std::function<QAbstractButton*(QWidget*)> make;
+    };
+    const std::vector<Case> cases = {
+        {"toggle switch", [](QWidget* parent) { return new ToggleSwitch(parent); }},
+        {"help button",
+         [](QWidget* parent) { return new ContextTooltip(QStringLiteral("Help"), parent); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* other = new ActionButton(QStringLiteral("Other"), &window);
+        other->setOnPressed([] {});
+        other->move(20, 100);
+        QAbstractButton* button = c.make(&window);
+        button->move(20, 20);
+        button->resize(button->sizeHint());
+        window.resize(300, 200);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QApplication::setActiveWindow(&window);
+        other->setFocus();
+        QCoreApplication::processEvents();
+        const QImage unfocused = button->grab().toImage();
+
+        QTest::keyClick(other, Qt::Key_Tab);
+        ASSERT_TRUE(button->hasFocus());
+        EXPECT_NE(button->grab().toImage(), unfocused) << "no ring from the keyboard";
+        QTest::keyClick(button, Qt::Key_Backtab);
+        ASSERT_TRUE(other->hasFocus());
+        EXPECT_EQ(button->grab().toImage(), unfocused) << "the ring leaves with the focus";
+
+        auto ringShown = [&] {
+            const auto rings =
+                button->findChildren<QWidget*>(QStringLiteral("keyboard-focus-ring"));
+            return std::any_of(rings.cbegin(), rings.cend(),
+                               [](QWidget* r) { return r->isVisible(); });
+        };
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (button->hasFocus()) EXPECT_FALSE(ringShown()) << "a click shows no ring";
+        QTest::keyClick(button, Qt::Key_Backtab);
+        QTest::keyClick(other, Qt::Key_Tab);
+        ASSERT_TRUE(button->hasFocus());
+
+        int presses = 0;
+        QObject::connect(button, &QAbstractButton::clicked, [&] { ++presses; });
+        QTest::keyClick(button, Qt::Key_Return);
+        EXPECT_EQ(presses, 1);
+        EXPECT_TRUE(other->findChildren<QWidget*>(QStringLiteral("keyboard-focus-ring")).isEmpty());
+    }
+}

@@ -1,5 +1,6 @@
 #include "ui/media/audio_attachment_tile.h"
 
+#include "kit/keyboard_focus_rings.h"
 #include "kit/focus_ring.h"
 
 #include "core/container/guarded_task.h"
@@ -31,6 +32,7 @@ class AudioPlayButton : public QAbstractButton {
 public:
     explicit AudioPlayButton(QWidget* parent) : QAbstractButton(parent) {
         setObjectName(QStringLiteral("audio-play-button"));
+        markOwnFocusRing(this);
         setCursor(Qt::PointingHandCursor);
         setFixedSize(44, 44);
         m_spin = new QTimer(this);

@@ -12,6 +12,7 @@
 #include "kit/action_button.h"
 #include "kit/focus_chain.h"
 #include "kit/focus_ring.h"
+#include "kit/keyboard_focus_rings.h"
 #include "kit/pill.h"
 #include "kit/theme_hub.h"
 #include "ui/widgets/date_picker_sheet.h"
@@ -104,6 +105,7 @@ public:
           m_title(std::move(title)),
           m_subtitle(std::move(subtitle)),
           m_selected(selected) {
+        markOwnFocusRing(this);
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(66);
     }

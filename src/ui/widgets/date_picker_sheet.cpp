@@ -2,6 +2,7 @@
 
 #include "kit/focus_chain.h"
 #include "kit/focus_ring.h"
+#include "kit/keyboard_focus_rings.h"
 
 #include "core/localization/app_strings.h"
 #include "kit/action_button.h"
@@ -56,6 +57,7 @@ class RangeFieldButton : public QAbstractButton {
 public:
     RangeFieldButton(QString label, QWidget* parent)
         : QAbstractButton(parent), m_label(std::move(label)) {
+        markOwnFocusRing(this);
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(58);
     }

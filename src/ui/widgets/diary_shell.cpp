@@ -1,14 +1,15 @@
 #include "ui/widgets/diary_shell.h"
 
 #include "kit/focus_ring.h"
+#include "kit/keyboard_focus_rings.h"
 
 #include "core/container/app_container.h"
-#include "ui/widgets/app_icon_badge.h"
-#include "core/localization/app_strings.h"
-#include "ui/widgets/widget_strings.h"
-#include "kit/theme_hub.h"
 #include "core/container/guarded_task.h"
 #include "core/identity/app_icon_providers.h"
+#include "core/localization/app_strings.h"
+#include "kit/theme_hub.h"
+#include "ui/widgets/app_icon_badge.h"
+#include "ui/widgets/widget_strings.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -59,8 +60,14 @@ private:
     QString m_text;
 };
 
-ShellNavItem::ShellNavItem(AppGlyph glyph, AppGlyph activeGlyph, int iconSize, bool rail, QWidget* parent)
-    : QAbstractButton(parent), m_glyph(glyph), m_activeGlyph(activeGlyph), m_iconSize(iconSize), m_rail(rail) {
+ShellNavItem::ShellNavItem(AppGlyph glyph, AppGlyph activeGlyph, int iconSize, bool rail,
+                           QWidget* parent)
+    : QAbstractButton(parent),
+      m_glyph(glyph),
+      m_activeGlyph(activeGlyph),
+      m_iconSize(iconSize),
+      m_rail(rail) {
+    markOwnFocusRing(this);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     repaintOnThemeChange(this);
@@ -136,7 +143,9 @@ void ShellNavItem::keyPressEvent(QKeyEvent* event) {
     if (!pressOnEnter(this, event)) QAbstractButton::keyPressEvent(event);
 }
 
-ShellIconButton::ShellIconButton(AppGlyph glyph, QWidget* parent) : QAbstractButton(parent), m_glyph(glyph) {
+ShellIconButton::ShellIconButton(AppGlyph glyph, QWidget* parent)
+    : QAbstractButton(parent), m_glyph(glyph) {
+    markOwnFocusRing(this);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(44, 44);
     repaintOnThemeChange(this);
@@ -147,8 +156,10 @@ void ShellIconButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor bg = t.iconButton.background;
-    if (isDown()) bg = alphaBlend(t.iconButtonPressed, bg);
-    else if (underMouse()) bg = alphaBlend(t.iconButtonHover, bg);
+    if (isDown())
+        bg = alphaBlend(t.iconButtonPressed, bg);
+    else if (underMouse())
+        bg = alphaBlend(t.iconButtonHover, bg);
     p.setPen(Qt::NoPen);
     p.setBrush(bg);
     const qreal r = qMax<qreal>(8, t.iconButton.radius);
@@ -233,12 +244,16 @@ DiaryShell::DiaryShell(const PageContext& context, QWidget* parent)
     for (ShellNavItem* item : {m_tabHome, m_tabWrite, m_tabTrash}) tabLayout->addWidget(item, 1);
 
     const QList<std::pair<ShellNavItem*, QString>> destinations = {
-        {m_railHome, QStringLiteral("/")},       {m_tabHome, QStringLiteral("/")},
-        {m_railWrite, QStringLiteral("/editor")}, {m_tabWrite, QStringLiteral("/editor")},
-        {m_railTrash, QStringLiteral("/trash")},  {m_tabTrash, QStringLiteral("/trash")},
+        {m_railHome, QStringLiteral("/")},
+        {m_tabHome, QStringLiteral("/")},
+        {m_railWrite, QStringLiteral("/editor")},
+        {m_tabWrite, QStringLiteral("/editor")},
+        {m_railTrash, QStringLiteral("/trash")},
+        {m_tabTrash, QStringLiteral("/trash")},
         {m_railSettings, QStringLiteral("/settings")}};
     for (const auto& [item, target] : destinations) {
-        connect(item, &QAbstractButton::clicked, this, [this, target = target] { requestNavigation(target); });
+        connect(item, &QAbstractButton::clicked, this,
+                [this, target = target] { requestNavigation(target); });
     }
 
     if (m_context.container) {
@@ -330,7 +345,9 @@ void DiaryShell::setWidePadding(const QMargins& padding) {
     relayout();
 }
 
-void DiaryShell::setNavigationGuard(NavigationGuard guard) { m_guard = std::move(guard); }
+void DiaryShell::setNavigationGuard(NavigationGuard guard) {
+    m_guard = std::move(guard);
+}
 
 void DiaryShell::requestNavigation(const QString& location, bool push) {
     launchGuarded(this, navigate(location, push));
@@ -358,7 +375,8 @@ void DiaryShell::resizeEvent(QResizeEvent* event) {
 }
 
 void DiaryShell::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LocaleChange) retranslate();
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LocaleChange)
+        retranslate();
     ThemedShellBackground::changeEvent(event);
 }
 
@@ -385,9 +403,10 @@ void DiaryShell::relayout() {
         content = QRect(kOuter + kRailWidth, 0, qMax(0, w - kOuter - kRailWidth), h);
         int top = 0;
         if (headerShown) {
-            m_header->setGeometry(content.left() + m_widePadding.left(), kOuter,
-                                  qMax(0, content.width() - m_widePadding.left() - m_widePadding.right()),
-                                  kHeaderHeight);
+            m_header->setGeometry(
+                content.left() + m_widePadding.left(), kOuter,
+                qMax(0, content.width() - m_widePadding.left() - m_widePadding.right()),
+                kHeaderHeight);
             top = kOuter + kHeaderHeight;
         }
         body = QRect(content.left(), top, content.width(), h - top).marginsRemoved(m_widePadding);
@@ -408,7 +427,8 @@ void DiaryShell::relayout() {
         const QSize size = m_primaryAction->sizeHint().expandedTo(m_primaryAction->minimumSize());
         const int right = wide ? w - m_widePadding.right() : w - m_compactPadding.right();
         const int bottom = wide ? h - m_widePadding.bottom() : m_tabBar->geometry().top() - 16;
-        m_primaryAction->setGeometry(right - size.width(), bottom - size.height(), size.width(), size.height());
+        m_primaryAction->setGeometry(right - size.width(), bottom - size.height(), size.width(),
+                                     size.height());
         m_primaryAction->raise();
     }
     update();

@@ -19,7 +19,8 @@ class AppIconBadge;
 class ShellNavItem : public QAbstractButton {
     Q_OBJECT
 public:
-    ShellNavItem(AppGlyph glyph, AppGlyph activeGlyph, int iconSize, bool rail, QWidget* parent = nullptr);
+    ShellNavItem(AppGlyph glyph, AppGlyph activeGlyph, int iconSize, bool rail,
+                 QWidget* parent = nullptr);
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     QSize sizeHint() const override;

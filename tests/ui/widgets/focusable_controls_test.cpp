@@ -104,14 +104,14 @@ TEST(FocusableControls, EnterPressesTheShellButtons) {
     auto* back = new ShellIconButton(AppGlyph::back, &window);
     back->move(0, 100);
     int presses = 0;
-    for (QAbstractButton* b : {static_cast<QAbstractButton*>(item),
-                               static_cast<QAbstractButton*>(back)}) {
+    for (QAbstractButton* b :
+         {static_cast<QAbstractButton*>(item), static_cast<QAbstractButton*>(back)}) {
         QObject::connect(b, &QAbstractButton::clicked, [&] { ++presses; });
     }
     window.show();
     QApplication::setActiveWindow(&window);
-    for (QAbstractButton* b : {static_cast<QAbstractButton*>(item),
-                               static_cast<QAbstractButton*>(back)}) {
+    for (QAbstractButton* b :
+         {static_cast<QAbstractButton*>(item), static_cast<QAbstractButton*>(back)}) {
         b->setFocus(Qt::TabFocusReason);
         QTest::keyClick(b, Qt::Key_Return);
     }
