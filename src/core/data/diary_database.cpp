@@ -457,8 +457,9 @@ struct DiaryDatabaseConnection {
             entry.createdAt = fromEpochMillis(sqlite3_column_int64(row, 4));
             entry.location = optionalTextAt(row, 5);
             entry.trashedAt = optionalTimeAt(row, 6);
-            entry.tags = decodeStoredTags(reinterpret_cast<const char*>(sqlite3_column_text(row, 7)),
-                                    sqlite3_column_bytes(row, 7));
+            entry.tags =
+                decodeStoredTags(reinterpret_cast<const char*>(sqlite3_column_text(row, 7)),
+                                 sqlite3_column_bytes(row, 7));
             entry.aiAnalysis = decodeAnalysis(row, 8);
 
             ResetOnExit reset(media);
@@ -626,7 +627,10 @@ struct DiaryDatabaseConnection {
 
 }  // namespace detail
 
-DiaryDatabase::DiaryDatabase() : m_connection(std::make_unique<Connection>()) {
+DiaryDatabase::DiaryDatabase() : DiaryDatabase(QString()) {}
+
+DiaryDatabase::DiaryDatabase(QString path)
+    : m_connection(std::make_unique<Connection>()), m_path(std::move(path)) {
     m_thread.setObjectName(QStringLiteral("velmora-db"));
     m_worker = new QObject;
     m_worker->moveToThread(&m_thread);

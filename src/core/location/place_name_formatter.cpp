@@ -133,5 +133,4 @@ std::optional<QString> PlaceNameFormatter::placeNameFromAnswer(const QByteArray&
     return std::nullopt;
 }
 
-
 }  // namespace velmora
