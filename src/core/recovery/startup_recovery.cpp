@@ -147,7 +147,8 @@ void keepOrphans(const QString& root, const StoredFiles& stored, const QSet<QStr
     for (const QString& path : stored.allPaths) {
         if (!isFile(path)) ++missing;
     }
-    if (!stored.allPaths.isEmpty() && missing * 2 > stored.allPaths.size()) {
+    // A few missing files are files deleted by hand, not a moved folder.
+    if (stored.allPaths.size() >= 4 && missing * 2 > stored.allPaths.size()) {
         report.problems << u"Most attachment files are not where the diary expects them (%1 of "
                            u"%2); the check for unreferenced files was skipped."_s.arg(missing)
                                .arg(stored.allPaths.size());

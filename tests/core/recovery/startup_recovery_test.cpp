@@ -218,6 +218,8 @@ TEST_F(StartupRecoveryTest, UnreadableOrMissingDatabaseMovesNothing) {
 
 // Rows naming another place (a data folder copied by hand): nothing moves.
 TEST_F(StartupRecoveryTest, RowsThatNameAnotherPlaceKeepEveryFileWhereItIs) {
+    stored("f", false);  // its two files were deleted by hand
+    for (const DiaryMedia& media : reread("f").media) QFile::remove(media.path);
     DiaryEntry entry = stored("e", false);
     const QString real = entry.media[0].path;
     for (DiaryMedia& media : entry.media)
@@ -227,4 +229,14 @@ TEST_F(StartupRecoveryTest, RowsThatNameAnotherPlaceKeepEveryFileWhereItIs) {
     EXPECT_TRUE(report.lostAndFound.isEmpty());
     EXPECT_FALSE(report.problems.isEmpty());
     EXPECT_TRUE(QFile::exists(real));
+}
+
+// One file deleted by hand is no sign of a moved folder: strays still go.
+TEST_F(StartupRecoveryTest, AFileDeletedByHandDoesNotStopTheCheck) {
+    const DiaryEntry entry = stored("e", false);
+    for (const DiaryMedia& media : entry.media) QFile::remove(media.path);
+    writeBytes(storage->imagesDirectory() + "/stray.jpg", "stray");
+    const StartupRecoveryReport report = recover();
+    EXPECT_TRUE(report.problems.isEmpty()) << report.summary().toStdString();
+    EXPECT_EQ(report.lostAndFound.size(), 1);
 }
