@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What the program writes back must read as the same settings.
     const nlohmann::ordered_json written = config.toJson();
     const QByteArray bytes = SettingsFolder::encode(written);
-    const auto reread = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(),
-                                                      nullptr, false);
+    const auto reread =
+        nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (reread.is_discarded()) std::abort();
     if (DiaryAiProviderConfig::fromJson(reread).toJson() != written) std::abort();
     return 0;
