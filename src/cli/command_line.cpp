@@ -4,6 +4,7 @@
 #include "cli/data_folder_lock.h"
 #include "core/container/app_container.h"
 #include "core/platform/platform_services.h"
+#include "core/recovery/startup_recovery.h"
 #include "core/settings/settings_providers.h"
 
 #include <QCoreApplication>
@@ -142,6 +143,14 @@ QCoro::Task<QLocale> resolveLocale(AppContainer& container,
     co_return AppStrings::resolveLocale(chosen.value_or(QLocale::system()));
 }
 
+// Before anything opens the database: an interrupted import, file moves or
+// deletions are finished or undone (startup_recovery.h).
+void recoverAtStart(const QString& lockFile) {
+    const StartupRecoveryReport report = runStartupRecovery(QFileInfo(lockFile).absolutePath());
+    const QString summary = report.summary();
+    if (!summary.isEmpty()) writeTo(stderr, summary);
+}
+
 QCoro::Task<int> execute(AppContainer& container, QStringList words) {
     const std::optional<QString> language = languageArgument(words);
     QCoro::Task<QLocale> resolving = resolveLocale(container, language);
@@ -190,6 +199,17 @@ QCoro::Task<int> execute(AppContainer& container, QStringList words) {
                 writeTo(stderr, texts.dataFolderBusy());
                 co_return 1;
             }
+            recoverAtStart(lock->filePath());
+        } else {
+            // A reading command repairs only while nobody else holds the
+            // folder; the holder has repaired at its own start.
+            std::optional<DataFolderLock> probe;
+            try {
+                probe.emplace(DataFolderLock::dataFolderPath());
+            } catch (const std::exception&) {
+                // No data folder to repair; the command says what it needs.
+            }
+            if (probe && probe->tryLock()) recoverAtStart(probe->filePath());
         }
         CliContext context{container, arguments, strings, texts,
                            [](const QString& text) { writeTo(stdout, text); }};

@@ -2,6 +2,7 @@
 
 #include "cli/data_folder_lock.h"
 #include "core/platform/platform_services.h"
+#include "core/recovery/startup_recovery.h"
 #include "kit/file_dialog_picker.h"
 #include "kit/keyboard_focus_rings.h"
 #include "program/diary_app.h"
@@ -65,6 +66,15 @@ int runApp(int argc, char** argv) {
             std::fputs("velmora: the diary is held by another process that does not answer.\n",
                        stderr);
             return 1;
+    }
+
+    if (instance) {
+        // Holding the lock, before anything opens the database.
+        const StartupRecoveryReport report =
+            runStartupRecovery(cli::DataFolderLock::dataFolderPath());
+        if (const QString summary = report.summary(); !summary.isEmpty()) {
+            std::fprintf(stderr, "velmora: %s\n", qUtf8Printable(summary));
+        }
     }
 
     auto* window = new MainWindow;

@@ -25,13 +25,14 @@ public:
 
     const QString& path() const { return m_path; }
 
-    test::ProgramRun run(const QStringList& arguments) const {
+    test::ProgramRun run(const QStringList& arguments, const QStringList& extra = {}) const {
         return test::runProgram(
             QStringList{QStringLiteral("--lang"), QStringLiteral("en")} + arguments,
-            {QStringLiteral("HOME=") + m_path,
-             QStringLiteral("XDG_CONFIG_HOME=") + m_path + "/.config",
-             QStringLiteral("XDG_DATA_HOME=") + m_path + "/.local/share",
-             QStringLiteral("XDG_CACHE_HOME=") + m_path + "/.cache"});
+            QStringList{QStringLiteral("HOME=") + m_path,
+                        QStringLiteral("XDG_CONFIG_HOME=") + m_path + "/.config",
+                        QStringLiteral("XDG_DATA_HOME=") + m_path + "/.local/share",
+                        QStringLiteral("XDG_CACHE_HOME=") + m_path + "/.cache"} +
+                extra);
     }
 
     QString added(const QStringList& arguments) const {
@@ -161,5 +162,49 @@ TEST(PackageCommands, FailedPackageCommandsLeaveTheDiaryAsItWas) {
         EXPECT_GT(run.err.trimmed().size(), c.error.size()) << label;  // and the reason
         EXPECT_TRUE(run.out.isEmpty()) << label;
         EXPECT_EQ(home.listed(), before) << label;
+    }
+}
+
+// The process is killed (SIGKILL) at a point of the import; the next command
+// finds either the whole old diary or the whole new one.
+TEST(PackageCommands, ImportKilledAtAnyPointLeavesTheOldOrTheNewDiary) {
+    const Home source(QStringLiteral("source"));
+    source.added({QStringLiteral("--title"), QStringLiteral("New one")});
+    source.added({QStringLiteral("--title"), QStringLiteral("New two")});
+    const test::ProgramRun exported =
+        source.run({QStringLiteral("export-package"), source.path() + QStringLiteral("/p")});
+    ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
+    const QString package = exported.out.trimmed();
+    const Json newDiary = source.listed();
+
+    struct Kill {
+        const char* step;
+        bool expectNew;
+    };
+    for (const Kill kill :
+         {Kill{"mediaStaged", false}, Kill{"databaseStaged", false}, Kill{"markerWritten", true},
+          Kill{"databaseSwapped", true}, Kill{"mediaRetired", true}}) {
+        const Home target(QStringLiteral("target-") + QString::fromLatin1(kill.step));
+        target.added({QStringLiteral("--title"), QStringLiteral("Old")});
+        const Json oldDiary = target.listed();
+        const test::ProgramRun killed =
+            target.run({QStringLiteral("import-package"), package, QStringLiteral("--yes")},
+                       {QStringLiteral("VELMORA_TEST_KILL_IMPORT_AT=") + kill.step});
+        EXPECT_NE(killed.status, 0) << kill.step;
+
+        const test::ProgramRun next =
+            target.run({QStringLiteral("list"), QStringLiteral("--json")});
+        ASSERT_EQ(next.status, 0) << kill.step << next.err.toStdString();
+        const Json listed = Json::parse(next.out.toStdString());
+        if (kill.expectNew) {
+            EXPECT_EQ(listed, newDiary) << kill.step;
+            EXPECT_TRUE(next.err.contains(QStringLiteral("interrupted import was finished")))
+                << next.err.toStdString();
+        } else {
+            EXPECT_EQ(listed, oldDiary) << kill.step;
+        }
+        const QString root = target.path() + QStringLiteral("/Documents/velmora");
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/import_new"))) << kill.step;
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/import_swap.marker"))) << kill.step;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/container/app_container.h"
 #include "core/controllers/diary_controller_providers.h"
+#include "core/controllers/entry_files_delete.h"
 #include "core/controllers/entry_files_move.h"
 #include "core/data/diary_data_providers.h"
 #include "core/data/diary_repository.h"
@@ -54,8 +55,8 @@ QCoro::Task<void> TrashDiaryController::clearTrash(QList<DiaryEntry> entries) {
         auto repository = containerOrThrow(container).read(diaryRepositoryProvider);
         auto storage = container->read(localStorageServiceProvider);
         for (const auto& entry : entries) {
-            co_await storage->deleteMediaFiles(entry.media);
-            co_await repository->deleteEntry(entry.id);
+            auto deleting = deleteEntryAndFiles(storage, repository, entry);
+            co_await std::move(deleting);
         }
         auto trashed = co_await repository->listTrashedEntries();
         if (self) setState(AsyncValue<QList<DiaryEntry>>::data(std::move(trashed)));

@@ -1,5 +1,7 @@
 #include "core/data/diary_database.h"
 
+#include "core/data/stored_entry_json.h"
+
 #include "core/domain/diary_time.h"
 #include "core/domain/tag_normalization.h"
 #include "core/platform/platform_services.h"
@@ -186,38 +188,10 @@ void bindTime(SQLite::Statement& statement, int index, const std::optional<QDate
         statement.bind(index);
 }
 
-std::string encodeTags(const QStringList& tags) {
-    auto array = nlohmann::json::array();
-    for (const auto& tag : tags) array.push_back(utf8(tag));
-    return array.dump();
-}
-
-// A tag list as stored: string elements of a JSON array; anything else is no tags.
-QStringList decodeTags(const char* text, int size) {
-    QStringList tags;
-    if (size == 2 && text[0] == '[' && text[1] == ']') return tags;
-    const auto json = nlohmann::json::parse(text, text + size, nullptr, false);
-    if (!json.is_array()) return tags;
-    tags.reserve(static_cast<qsizetype>(json.size()));
-    for (const auto& item : json) {
-        if (item.is_string()) {
-            const auto& value = item.get_ref<const std::string&>();
-            tags.append(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
-        }
-    }
-    return tags;
-}
-
 std::optional<DiaryEntryAiAnalysis> decodeAnalysis(sqlite3_stmt* row, int column) {
     if (sqlite3_column_type(row, column) == SQLITE_NULL) return std::nullopt;
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-    const int size = sqlite3_column_bytes(row, column);
-    if (QByteArrayView(text, size).trimmed().isEmpty()) return std::nullopt;
-    const auto json = nlohmann::json::parse(text, text + size, nullptr, false);
-    if (!json.is_object()) return std::nullopt;
-    auto analysis = DiaryEntryAiAnalysis::fromJson(json);
-    if (analysis.isEmpty()) return std::nullopt;
-    return analysis;
+    return decodeStoredAnalysis(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
+                                sqlite3_column_bytes(row, column));
 }
 
 DiaryMood normalizeMood(DiaryMood mood) {
@@ -410,7 +384,7 @@ struct DiaryDatabaseConnection {
                 SQLite::Statement rows(*db, kAllTagsJson);
                 while (rows.executeStep()) {
                     const auto column = rows.getColumn(0);
-                    all += decodeTags(column.getText(), column.getBytes());
+                    all += decodeStoredTags(column.getText(), column.getBytes());
                 }
             }
             const qint64 now = nowMillis();
@@ -483,8 +457,9 @@ struct DiaryDatabaseConnection {
             entry.createdAt = fromEpochMillis(sqlite3_column_int64(row, 4));
             entry.location = optionalTextAt(row, 5);
             entry.trashedAt = optionalTimeAt(row, 6);
-            entry.tags = decodeTags(reinterpret_cast<const char*>(sqlite3_column_text(row, 7)),
-                                    sqlite3_column_bytes(row, 7));
+            entry.tags =
+                decodeStoredTags(reinterpret_cast<const char*>(sqlite3_column_text(row, 7)),
+                                 sqlite3_column_bytes(row, 7));
             entry.aiAnalysis = decodeAnalysis(row, 8);
 
             ResetOnExit reset(media);
@@ -539,7 +514,7 @@ struct DiaryDatabaseConnection {
         insert.bind(5, static_cast<int64_t>(toEpochMillis(entry.createdAt)));
         bindText(insert, 6, entry.location);
         bindTime(insert, 7, entry.trashedAt);
-        insert.bind(8, encodeTags(entry.tags));
+        insert.bind(8, encodeStoredTags(entry.tags));
         bindText(insert, 9, encodeAnalysis(entry));
         insert.exec();
         writeMedia(entry);
@@ -554,7 +529,7 @@ struct DiaryDatabaseConnection {
             update.bind(4, static_cast<int64_t>(toEpochMillis(entry.createdAt)));
             bindText(update, 5, entry.location);
             bindTime(update, 6, entry.trashedAt);
-            update.bind(7, encodeTags(entry.tags));
+            update.bind(7, encodeStoredTags(entry.tags));
             bindText(update, 8, encodeAnalysis(entry));
             update.bind(9, utf8(entry.id));
             // An update that matches no row would otherwise report success
@@ -652,7 +627,10 @@ struct DiaryDatabaseConnection {
 
 }  // namespace detail
 
-DiaryDatabase::DiaryDatabase() : m_connection(std::make_unique<Connection>()) {
+DiaryDatabase::DiaryDatabase() : DiaryDatabase(QString()) {}
+
+DiaryDatabase::DiaryDatabase(QString path)
+    : m_connection(std::make_unique<Connection>()), m_path(std::move(path)) {
     m_thread.setObjectName(QStringLiteral("velmora-db"));
     m_worker = new QObject;
     m_worker->moveToThread(&m_thread);

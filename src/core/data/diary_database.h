@@ -38,6 +38,9 @@ public:
 
     // Every object opens <documents>/velmora/db/diary.db.
     DiaryDatabase();
+    // Opens the file at path instead (an import builds its new database beside
+    // the live one); an empty path is the default one.
+    explicit DiaryDatabase(QString path);
     ~DiaryDatabase();
     DiaryDatabase(const DiaryDatabase&) = delete;
     DiaryDatabase& operator=(const DiaryDatabase&) = delete;

@@ -1,5 +1,7 @@
 #include "core/location/place_name_formatter.h"
 
+#include <QStringDecoder>
+
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -95,6 +97,40 @@ QString PlaceNameFormatter::shortestDecimal(double value) {
     QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
     if (!text.contains(u'.')) text += u".0"_s;
     return text;
+}
+
+namespace {
+
+bool isValidUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder(bytes);
+    return !decoder.hasError();
+}
+
+}  // namespace
+
+std::optional<QString> PlaceNameFormatter::placeNameFromAnswer(const QByteArray& body,
+                                                               const QLocale& locale) {
+    if (!isValidUtf8(body)) return std::nullopt;
+    const auto answer = nlohmann::json::parse(body.cbegin(), body.cend(), nullptr, false);
+    if (answer.is_discarded() || !answer.is_object()) return std::nullopt;
+
+    const auto address = answer.find("address");
+    if (address != answer.end() && address->is_object()) {
+        const QString name = formatAddress(*address, locale);
+        if (!name.isEmpty()) return name;
+    }
+    const auto displayName = answer.find("display_name");
+    if (displayName != answer.end() && displayName->is_string()) {
+        const auto& raw = displayName->get_ref<const std::string&>();
+        const QString trimmed = QString::fromUtf8(raw.data(), qsizetype(raw.size())).trimmed();
+        if (!trimmed.isEmpty()) {
+            // A name made only of commas shortens to nothing: no place name.
+            const QString name = shortenDisplayName(trimmed, locale);
+            if (!name.isEmpty()) return name;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace velmora

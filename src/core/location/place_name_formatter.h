@@ -2,6 +2,7 @@
 
 #include "core/location/position_source.h"
 
+#include <QByteArray>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,11 @@ public:
     // At most three distinct parts of the address in the language's order;
     // may be empty. Anything but an object gives an empty text.
     static QString formatAddress(const nlohmann::json& address, const QLocale& locale);
+    // The place name in a reverse-geocoding answer body (untrusted: anything
+    // unexpected gives nothing): the address parts, else the shortened display
+    // name.
+    static std::optional<QString> placeNameFromAnswer(const QByteArray& body,
+                                                      const QLocale& locale);
     // The first three non-empty comma-separated pieces.
     static QString shortenDisplayName(const QString& displayName, const QLocale& locale);
     // "Coordinates 31.2304, 121.4737" or "坐标 31.2304, 121.4737".

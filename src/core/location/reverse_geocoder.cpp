@@ -5,7 +5,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStringDecoder>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -35,35 +34,6 @@ std::shared_ptr<QNetworkAccessManager> makeNetwork() {
 
 void abortLater(QNetworkReply* reply) {
     QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-}
-
-bool isValidUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString decoded = decoder(bytes);
-    return !decoder.hasError();
-}
-
-std::optional<QString> placeNameFromBody(const QByteArray& body, const QLocale& locale) {
-    if (!isValidUtf8(body)) return std::nullopt;
-    const auto answer = nlohmann::json::parse(body.cbegin(), body.cend(), nullptr, false);
-    if (answer.is_discarded() || !answer.is_object()) return std::nullopt;
-
-    const auto address = answer.find("address");
-    if (address != answer.end() && address->is_object()) {
-        const QString name = PlaceNameFormatter::formatAddress(*address, locale);
-        if (!name.isEmpty()) return name;
-    }
-    const auto displayName = answer.find("display_name");
-    if (displayName != answer.end() && displayName->is_string()) {
-        const auto& raw = displayName->get_ref<const std::string&>();
-        const QString trimmed = QString::fromUtf8(raw.data(), qsizetype(raw.size())).trimmed();
-        if (!trimmed.isEmpty()) {
-            // A name made only of commas shortens to nothing: no place name.
-            const QString name = PlaceNameFormatter::shortenDisplayName(trimmed, locale);
-            if (!name.isEmpty()) return name;
-        }
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -173,7 +143,7 @@ QCoro::Task<std::optional<QString>> ReverseGeocoder::placeName(GeoPosition posit
         if (status < 200 || status >= 300) co_return std::nullopt;
         body += raw->readAll();
         if (body.size() > limits.maxBodyBytes) co_return std::nullopt;
-        co_return placeNameFromBody(body, locale);
+        co_return PlaceNameFormatter::placeNameFromAnswer(body, locale);
     } catch (const std::exception&) {
         co_return std::nullopt;
     }

@@ -5,6 +5,7 @@
 #include "core/domain/diary_time.h"
 #include "core/export/export_folder.h"
 #include "core/export/export_names.h"
+#include "core/migration/import_swap.h"
 #include "core/platform/local_storage_service.h"
 #include "core/platform/platform_services.h"
 
@@ -238,30 +239,6 @@ QCoro::Task<void> closeLiveDatabase(std::shared_ptr<DiaryDatabase> database) {
     co_await closing;
 }
 
-// Gives the backup folder, or nothing when there is no data folder yet.
-QString backUp(const MigrationDataFolders& folders, const QString& temporaryFolder,
-               const MigrationFileCopier& copier, const FileCountCallback& progress) {
-    if (!QFileInfo(folders.root).isDir()) return {};
-    const QStringList files = filesBelow(folders.root);
-    if (progress) progress(0, static_cast<int>(files.size()));
-    const QString backup = createBackupFolder(temporaryFolder, QDateTime::currentMSecsSinceEpoch());
-    try {
-        copyFiles(folders.root, backup, files, copier, progress);
-    } catch (...) {
-        try {
-            removeTree(backup);
-        } catch (...) {
-        }
-        throw;
-    }
-    return backup;
-}
-
-void clearDataFolders(const MigrationDataFolders& folders) {
-    for (const QString& folder : folders.replaced()) removeTree(folder);
-    makeFolder(folders.root);
-}
-
 struct PlannedCopy {
     QString source;
     QString destination;
@@ -269,11 +246,16 @@ struct PlannedCopy {
 
 // Target folders come from the media store (which creates them); a second
 // file of the same name in one folder gets "_2", "_3", ... so that no copy
-// overwrites another.
+// overwrites another. The rows name the live paths; the files are copied to
+// the same places inside the staging folder, which becomes the live one.
 QList<PlannedCopy> planMediaCopies(MigrationManifest& manifest, const QList<QStringList>& sources,
-                                   LocalStorageService& storage) {
+                                   LocalStorageService& storage,
+                                   const MigrationDataFolders& folders,
+                                   const ImportSwapFolders& swap) {
     QList<PlannedCopy> plan;
     QSet<QString> used;
+    const QDir liveMedia(folders.media);
+    const QString stagedMedia = swap.staging + u"/user_data"_s;
     for (int e = 0; e < manifest.entries.size(); ++e) {
         MigrationEntry& entry = manifest.entries[e];
         for (int m = 0; m < entry.media.size(); ++m) {
@@ -283,7 +265,7 @@ QList<PlannedCopy> planMediaCopies(MigrationManifest& manifest, const QList<QStr
             const QString name = uniqueExportFileName(source, folder, used);
             used.insert(exportRelativePath(folder, name));
             media.localPath = QDir(folder).filePath(name);
-            plan.append({source, media.localPath});
+            plan.append({source, stagedMedia + u'/' + liveMedia.relativeFilePath(media.localPath)});
         }
     }
     return plan;
@@ -292,21 +274,27 @@ QList<PlannedCopy> planMediaCopies(MigrationManifest& manifest, const QList<QStr
 void copyPlanned(const QList<PlannedCopy>& plan, const MigrationFileCopier& copier,
                  const FileCountCallback& progress) {
     int done = 0;
+    QString lastFolder;
     for (const PlannedCopy& copy : plan) {
+        const QString folder = QFileInfo(copy.destination).path();
+        if (folder != lastFolder) {
+            makeFolder(folder);
+            lastFolder = folder;
+        }
         copier(copy.source, copy.destination);
         if (progress) progress(++done, static_cast<int>(plan.size()));
     }
 }
 
-QCoro::Task<void> writeNewDatabase(MigrationManifest manifest) {
+QCoro::Task<void> writeNewDatabase(MigrationManifest manifest, QString path) {
     QList<DiaryEntry> entries;
     entries.reserve(manifest.entries.size());
     for (const MigrationEntry& entry : manifest.entries) {
         entries << toDiaryEntry(entry, manifest.moodLibrary);
     }
-    // Destroyed on every way out of here, which closes it before the
-    // rollback deletes its file.
-    auto database = std::make_unique<DiaryDatabase>();
+    // Destroyed on every way out of here, which closes it before a failed
+    // import deletes its file.
+    auto database = std::make_unique<DiaryDatabase>(path);
     auto moods = database->replaceMoodLibrary(manifest.moodLibrary);
     co_await moods;
     auto inserting = database->insertEntries(entries);
@@ -317,47 +305,69 @@ QCoro::Task<void> writeNewDatabase(MigrationManifest manifest) {
     co_await closing;
 }
 
-void restoreBackup(const MigrationDataFolders& folders, const QString& backup,
-                   const MigrationFileCopier& copier, const FileCountCallback& progress) {
-    clearDataFolders(folders);
-    if (backup.isEmpty()) return;
-    QList<QStringList> files;
-    int total = 0;
-    for (const QString& folder : folders.replaced()) {
-        files << filesBelow(backup + u'/' + QFileInfo(folder).fileName());
-        total += static_cast<int>(files.last().size());
-    }
-    int done = 0;
-    for (int index = 0; index < folders.replaced().size(); ++index) {
-        const QString folder = folders.replaced().at(index);
-        const QString saved = backup + u'/' + QFileInfo(folder).fileName();
-        if (QFileInfo(saved).isDir()) makeFolder(folder);
-        copyFiles(saved, folder, files.at(index), copier, progress, done, total);
-        done += static_cast<int>(files.at(index).size());
-    }
-    removeTree(backup);
+// The new diary is built in the staging folder while the live one stays as it
+// was; a failure before the swap only removes the staging folder. Once the
+// marker is written the swap is finished, now or at the next start.
+QCoro::Task<void> stageAndSwap(MigrationFileCopier copier, MigrationManifest manifest,
+                               QList<QStringList> sources, MigrationDataFolders folders,
+                               std::shared_ptr<LocalStorageService> storage,
+                               const ProgressRelay& progress) {
+    const ImportSwapFolders swap = ImportSwapFolders::at(folders.root);
+    std::function<void()> creating = [swap] {
+        makeFolder(swap.root);
+        createStaging(swap);
+        reachImportStep(ImportStep::stagingCreated);
+    };
+    auto createTask = onPool<void>(std::move(creating));
+    co_await std::move(createTask);
+
+    const QList<PlannedCopy> plan = planMediaCopies(manifest, sources, *storage, folders, swap);
+    const int total = static_cast<int>(plan.size());
+    progress.report(MigrationPhase::copyingPackageMedia, 0, total);
+    std::function<void()> copying =
+        [plan, copier, counter = progress.fromPool(MigrationPhase::copyingPackageMedia)] {
+            copyPlanned(plan, copier, counter);
+            reachImportStep(ImportStep::mediaStaged);
+        };
+    auto copyTask = onPool<void>(std::move(copying));
+    co_await std::move(copyTask);
+
+    progress.report(MigrationPhase::writingDatabase);
+    auto writing = writeNewDatabase(manifest, swap.staging + u"/db/diary.db"_s);
+    co_await std::move(writing);
+    reachImportStep(ImportStep::databaseStaged);
+
+    progress.report(MigrationPhase::replacingData);
+    std::function<void()> swapping = [swap] {
+        syncStaging(swap);
+        swapInStaging(swap);
+    };
+    auto swapTask = onPool<void>(std::move(swapping));
+    co_await std::move(swapTask);
 }
 
-QCoro::Task<void> rollBack(MigrationDataFolders folders, QString backup, MigrationFileCopier copier,
-                           std::exception_ptr failure, ProgressRelay progress) {
-    progress.report(MigrationPhase::restoringBackup);
-    std::function<void()> restoring =
-        [folders, backup, copier, counter = progress.fromPool(MigrationPhase::restoringBackup)] {
-            restoreBackup(folders, backup, copier, counter);
-        };
-    auto restoreTask = onPool<void>(std::move(restoring));
-    std::exception_ptr restoreFailure;
+// After a failed import: the staging folder goes, unless the swap had begun;
+// then it is finished, and the import has succeeded after all. Gives empty
+// text when the diary is wholly old or wholly new, else what the next start
+// will do.
+struct Cleanup {
+    bool finished = false;
+    QString note;
+};
+
+Cleanup cleanUpFailedImport(const QString& root) {
+    const ImportSwapFolders swap = ImportSwapFolders::at(root);
     try {
-        co_await std::move(restoreTask);
-    } catch (...) {
-        restoreFailure = std::current_exception();
+        if (QFileInfo::exists(swap.marker)) {
+            recoverInterruptedImport(root);
+            return {true, {}};
+        }
+        removeImportLeftovers(swap);
+    } catch (const std::exception& error) {
+        return {false, u" The import will be finished at the next start: "_s +
+                           QString::fromUtf8(error.what())};
     }
-    if (!restoreFailure) std::rethrow_exception(failure);
-    QString text = describe(failure).trimmed();
-    if (!text.endsWith(u'.')) text += u'.';
-    text += u" Putting the previous data back failed as well: "_s + describe(restoreFailure);
-    if (!backup.isEmpty()) text += u" The previous data is kept in "_s + backup;
-    throw MigrationError(text);
+    return {};
 }
 
 QCoro::Task<MigrationImportResult> runImport(MigrationFileCopier copier,
@@ -389,56 +399,30 @@ QCoro::Task<MigrationImportResult> runImport(MigrationFileCopier copier,
     auto closing = closeLiveDatabase(liveDatabase);
     co_await std::move(closing);
 
-    const QString temporaryFolder = PlatformServices::directories().temporaryDirectory();
-    progress.report(MigrationPhase::backingUp);
-    std::function<QString()> backingUp = [folders, temporaryFolder, copier,
-                                          counter = progress.fromPool(MigrationPhase::backingUp)] {
-        return backUp(folders, temporaryFolder, copier, counter);
-    };
-    auto backupTask = onPool<QString>(std::move(backingUp));
-    const QString backup = co_await std::move(backupTask);
-
     std::exception_ptr failure;
     try {
-        progress.report(MigrationPhase::replacingData);
-        std::function<void()> clearing = [folders] { clearDataFolders(folders); };
-        auto clearTask = onPool<void>(std::move(clearing));
-        co_await std::move(clearTask);
-
-        const QList<PlannedCopy> plan = planMediaCopies(manifest, sources, *storage);
-        const int total = static_cast<int>(plan.size());
-        progress.report(MigrationPhase::copyingPackageMedia, 0, total);
-        std::function<void()> copying =
-            [plan, copier, counter = progress.fromPool(MigrationPhase::copyingPackageMedia)] {
-                copyPlanned(plan, copier, counter);
-            };
-        auto copyTask = onPool<void>(std::move(copying));
-        co_await std::move(copyTask);
-
-        progress.report(MigrationPhase::writingDatabase);
-        auto writing = writeNewDatabase(manifest);
-        co_await std::move(writing);
+        auto staging = stageAndSwap(copier, manifest, sources, folders, storage, progress);
+        co_await std::move(staging);
+    } catch (const StoppedForTest&) {
+        throw;  // stands for a kill: nothing more happens
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        auto rolling = rollBack(folders, backup, copier, failure, progress);
-        co_await std::move(rolling);
+        std::function<Cleanup()> cleaning = [root = folders.root] {
+            return cleanUpFailedImport(root);
+        };
+        auto cleanTask = onPool<Cleanup>(std::move(cleaning));
+        const Cleanup cleanup = co_await std::move(cleanTask);
+        if (!cleanup.finished) {
+            if (cleanup.note.isEmpty()) std::rethrow_exception(failure);
+            QString text = describe(failure).trimmed();
+            if (!text.endsWith(u'.')) text += u'.';
+            throw MigrationError(text + cleanup.note);
+        }
     }
 
     progress.report(MigrationPhase::finishing);
-    if (!backup.isEmpty()) {
-        // The import has succeeded; a backup that cannot be deleted stays in
-        // the temporary folder, readable by the owner only.
-        std::function<void()> removing = [backup] {
-            try {
-                removeTree(backup);
-            } catch (...) {
-            }
-        };
-        auto removeTask = onPool<void>(std::move(removing));
-        co_await std::move(removeTask);
-    }
     co_return MigrationImportResult{static_cast<int>(manifest.entries.size())};
 }
 

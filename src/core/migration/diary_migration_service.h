@@ -81,13 +81,14 @@ public:
                                                      MigrationProgressCallback progress = {}) const;
 
     // Replaces the local diary (the "db" and "user_data" folders of the app
-    // data folder; settings stay) with the package's. Everything the package
-    // says is checked before anything local is touched. Then the live
-    // database is closed for good (later calls on it fail), the data folder
-    // is backed up into the temporary folder (readable by the owner only),
-    // the folders are replaced, a new database is written and closed, and the
-    // backup is deleted. Any failure on the way puts the backup back; if even
-    // that fails, the backup is kept and the error names it. Success or not,
+    // data folder; settings and the lock file stay) with the package's.
+    // Everything the package says is checked before anything local is
+    // touched. Then the live database is closed for good (later calls on it
+    // fail), the new folders are built beside the live ones inside the data
+    // folder and swapped in by renames under a marker (import_swap.h): a
+    // failure before the swap leaves the live diary as it was, and a process
+    // stopped at any point leaves, after recoverInterruptedImport at the next
+    // start, either the whole old diary or the whole new one. Success or not,
     // the caller must discard every holder of the database afterwards
     // (invalidateDataLayer, or importMigrationPackage which does it).
     QCoro::Task<MigrationImportResult> importPackage(std::shared_ptr<DiaryDatabase> liveDatabase,

@@ -219,9 +219,8 @@ QString LocalStorageService::createAudioRecordingPath() {
     return QDir(audioDirectory()).filePath(newName(QStringLiteral(".m4a")));
 }
 
-QCoro::Task<QList<MediaFileMove>> LocalStorageService::moveAll(QList<DiaryMedia> media,
-                                                               bool toTrash) {
-    // Names and folders are decided here, the file work runs on the pool.
+QList<MediaFileMove> LocalStorageService::planMediaMoves(const QList<DiaryMedia>& media,
+                                                         bool toTrash) {
     QList<MediaFileMove> planned;
     planned.reserve(media.size());
     for (const auto& item : media) {
@@ -233,6 +232,11 @@ QCoro::Task<QList<MediaFileMove>> LocalStorageService::moveAll(QList<DiaryMedia>
             QDir(directoryForType(item.type, toTrash)).filePath(newName(lowerExtension(item.path)));
         planned.append({item, item.withPath(destination)});
     }
+    return planned;
+}
+
+QCoro::Task<QList<MediaFileMove>> LocalStorageService::performMediaMoves(
+    QList<MediaFileMove> planned) {
     std::function<QList<MediaFileMove>()> job = [planned]() {
         QList<MediaFileMove> done;
         std::exception_ptr failure;
@@ -255,6 +259,13 @@ QCoro::Task<QList<MediaFileMove>> LocalStorageService::moveAll(QList<DiaryMedia>
     };
     auto future = runOnPool<QList<MediaFileMove>>(std::move(job));
     co_return co_await future;
+}
+
+QCoro::Task<QList<MediaFileMove>> LocalStorageService::moveAll(QList<DiaryMedia> media,
+                                                               bool toTrash) {
+    // Names and folders are decided here, the file work runs on the pool.
+    auto moving = performMediaMoves(planMediaMoves(media, toTrash));
+    co_return co_await std::move(moving);
 }
 
 QCoro::Task<QList<MediaFileMove>> LocalStorageService::moveMediaFilesToTrash(

@@ -61,6 +61,11 @@ public:
 
     QCoro::Task<QList<MediaFileMove>> moveMediaFilesToTrash(QList<DiaryMedia> media);
     QCoro::Task<QList<MediaFileMove>> restoreMediaFilesFromTrash(QList<DiaryMedia> media);
+    // The two halves of the moves above, for a caller that records the plan
+    // before any file moves: the names and folders (decided at once, nothing
+    // moves), then the moves, with the same undoing on failure.
+    QList<MediaFileMove> planMediaMoves(const QList<DiaryMedia>& media, bool toTrash);
+    QCoro::Task<QList<MediaFileMove>> performMediaMoves(QList<MediaFileMove> planned);
     // Moves back every file it can, and then raises MediaMoveBackError for
     // those it could not.
     QCoro::Task<void> revertMediaMoves(QList<MediaFileMove> moves);

@@ -33,6 +33,7 @@ class BreakableRepository : public SqliteDiaryRepository {
 public:
     using SqliteDiaryRepository::SqliteDiaryRepository;
     bool failSaves = false;
+    bool failDeletes = false;
     // Runs once, while the next write is still awaited: after its row is
     // stored, or just before it fails.
     std::function<void()> duringWrite;
@@ -55,6 +56,10 @@ public:
         DiaryEntry created = co_await std::move(task);
         runDuringWrite();
         co_return created;
+    }
+    QCoro::Task<void> deleteEntry(QString id) override {
+        if (failDeletes) throw std::runtime_error("database is locked");
+        co_await SqliteDiaryRepository::deleteEntry(std::move(id));
     }
     QCoro::Task<void> saveMood(DiaryMood mood) override {
         co_await SqliteDiaryRepository::saveMood(std::move(mood));
@@ -328,6 +333,21 @@ TEST_F(DiaryControllersTest, ClearingTheTrashDeletesFilesAndRows) {
     EXPECT_TRUE(trash->state().value().isEmpty());
     EXPECT_FALSE(QFile::exists(entry.media[0].path));
     EXPECT_TRUE(await(database->listTrashedEntries()).isEmpty());
+}
+
+// The row goes before its files: a row that stays never names a file that is gone.
+TEST_F(DiaryControllersTest, ClearingTheTrashKeepsTheFilesOfARowThatCouldNotBeDeleted) {
+    DiaryEntry entry = stored("e", 1000, {image(liveImage("a.jpg"))});
+    entry.trashedAt = QDateTime::fromMSecsSinceEpoch(2000);
+    await(database->updateEntry(entry));
+    auto trash = container.read(trashDiaryControllerProvider);
+    const auto trashed = await(trash->future());
+    repository->failDeletes = true;
+
+    EXPECT_THROW(await(trash->clearTrash(trashed)), std::runtime_error);
+    const auto rows = await(database->listTrashedEntries());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(QFile::exists(rows[0].media[0].path));
 }
 
 TEST_F(DiaryControllersTest, MoodChangesReachEntriesAndNewMoodsGoLast) {

@@ -619,36 +619,33 @@ TEST_F(DiaryMigrationServiceTest, FailureAfterTheReplacementPutsThePreviousDataB
     EXPECT_EQ(wait(fresh.listEntries()).size(), 2);
 }
 
-TEST_F(DiaryMigrationServiceTest, FailedRestoreKeepsTheBackupForItsOwnerAndNamesIt) {
+// The new data is built beside the live data, so a copy that fails part way
+// (a disk that filled up) never touches the live diary and needs no backup.
+TEST_F(DiaryMigrationServiceTest, FailedCopyLeavesTheDiaryWholeAndNoBackupAnywhere) {
     seedDiary("here");
-    const QByteArray databaseBytes = readBytes(dataRoot() + "/db/diary.db");
     const QString package =
         makePackage(path("package"),
                     manifestWith("[" + entryWithMedia("e", "media/a.jpg") + ", " +
-                                 entryWithMedia("e", "media/b.jpg") + "]"),
+                                 entryWithMedia("f", "media/b.jpg") + "]"),
                     {"media/a.jpg", "media/b.jpg"});
-    // Copies out of the backup fail, as on a disk that filled up meanwhile.
-    DiaryMigrationService failingRestore([this](const QString& from, const QString& to) {
-        if (from.startsWith(temporary())) throw MigrationError("No space left on device");
+    int copies = 0;
+    DiaryMigrationService failingCopy([&](const QString& from, const QString& to) {
+        if (++copies == 2) throw MigrationError("No space left on device");
         copyMigrationFile(from, to);
     });
+    const auto before = snapshot(dataRoot());
     auto live = std::make_shared<DiaryDatabase>();
 
     const std::string failure = failureText([&] {
-        await(failingRestore.importPackage(live, package, std::make_shared<LocalStorageService>()));
+        await(failingCopy.importPackage(live, package, std::make_shared<LocalStorageService>()));
     });
 
-    ASSERT_EQ(backups().size(), 1);
-    const QString backup = temporary() + '/' + backups().first();
-    EXPECT_NE(failure.find("UNIQUE"), std::string::npos) << failure;
-    EXPECT_NE(failure.find("No space left on device"), std::string::npos) << failure;
-    EXPECT_NE(failure.find("The previous data is kept in " + utf8(backup)), std::string::npos)
-        << failure;
-    EXPECT_EQ(readBytes(backup + "/db/diary.db"), databaseBytes);
-    EXPECT_EQ(readBytes(backup + "/user_data/trash/audio/old.m4a"), "old voice");
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(backup).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(failure, "No space left on device");
+    EXPECT_EQ(snapshot(dataRoot()), before);
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_TRUE(snapshot(temporary()).isEmpty());
+    DiaryDatabase fresh;
+    EXPECT_EQ(wait(fresh.listEntries()).size(), 2);
 }
 
 TEST_F(DiaryMigrationServiceTest, PackageInsideTheFoldersItReplacesIsRefused) {

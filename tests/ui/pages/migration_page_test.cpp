@@ -49,8 +49,11 @@ struct CopyGate {
     QSemaphore permits;
     std::atomic<bool> open{false};
     std::atomic<int> entered{0};
-    // Copies out of this folder fail once through the gate.
+    // Copies out of this folder fail once through the gate (after this many
+    // of them succeeded).
     QString failFrom;
+    std::atomic<int> failAfter{0};
+    std::atomic<int> fromFolder{0};
 
     void pass() {
         ++entered;
@@ -112,15 +115,16 @@ protected:
     // Before anything reads the migration service.
     void gateCopies() {
         auto copies = gate;
-        container->overrideWith(
-            diaryMigrationServiceProvider,
-            std::make_shared<DiaryMigrationService>(
-                [copies](const QString& from, const QString& to) {
-                    copies->pass();
-                    if (!copies->failFrom.isEmpty() && from.startsWith(copies->failFrom))
-                        throw std::runtime_error("The disk is full.");
-                    copyMigrationFile(from, to);
-                }));
+        container->overrideWith(diaryMigrationServiceProvider,
+                                std::make_shared<DiaryMigrationService>(
+                                    [copies](const QString& from, const QString& to) {
+                                        copies->pass();
+                                        if (!copies->failFrom.isEmpty() &&
+                                            from.startsWith(copies->failFrom) &&
+                                            copies->fromFolder++ >= copies->failAfter)
+                                            throw std::runtime_error("The disk is full.");
+                                        copyMigrationFile(from, to);
+                                    }));
     }
 
     void seed(const QStringList& entryTitles, const QString& mediaFile = {}) {
@@ -361,8 +365,32 @@ TEST_F(MigrationPageTest, AFailedImportStillShowsThePreviousEntries) {
               (QStringList{"Old two", "Old one"}));
 }
 
-class MigrationPageLockTest : public MigrationPageTest,
-                              public ::testing::WithParamInterface<bool> {};
+class MigrationPageLockTest : public MigrationPageTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // A second file in the package: the import's copies are the package's
+    // files, and the test needs one to pass while the next one waits.
+    void addSecondPhoto(const QString& package) {
+        QFile::copy(package + QStringLiteral("/media/active/images/one.jpg"),
+                    package + QStringLiteral("/media/active/images/two.jpg"));
+        QFile file(package + QStringLiteral("/manifest.json"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QJsonObject manifest = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        QJsonArray entries = manifest["entries"].toArray();
+        QJsonObject first = entries[0].toObject();
+        QJsonArray media = first["media"].toArray();
+        QJsonObject second = media[0].toObject();
+        second["id"] = "m2";
+        second["relative_path"] = "media/active/images/two.jpg";
+        media.append(second);
+        first["media"] = media;
+        entries[0] = first;
+        manifest["entries"] = entries;
+        if (manifest.contains("media_count")) manifest["media_count"] = 2;
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(manifest).toJson());
+    }
+};
 
 // The lock covers the import and the reload of the holders, success or not:
 // when it is freed the entry list already holds what the diary now stores.
@@ -371,6 +399,7 @@ TEST_P(MigrationPageLockTest, TheImportHoldsTheLockUntilTheHoldersHaveReloaded) 
     seed({QStringLiteral("Old one")});
     gateCopies();
     const QString package = writePackage(QStringLiteral("package"), true);
+    addSecondPhoto(package);
     if (fails) gate->failFrom = package;
     MigrationPage* page = openPage();
     QPointer<MigrationPage> guard(page);
@@ -393,8 +422,10 @@ TEST_P(MigrationPageLockTest, TheImportHoldsTheLockUntilTheHoldersHaveReloaded) 
     EXPECT_EQ(overlay->geometry(), window->rect());
     EXPECT_EQ(page->importButton()->label(), QStringLiteral("Importing package..."));
     EXPECT_FALSE(page->exportButton()->isEnabled());
-    EXPECT_EQ(page->importProgress()->phaseText(), QStringLiteral("Backing up the current data"));
+    // The first copy is a package file into the new data built beside the live one.
+    EXPECT_EQ(page->importProgress()->phaseText(), QStringLiteral("Copying media files"));
     // One copy through: the count reaches the page.
+    if (fails) gate->failAfter = 1;
     gate->permits.release(1);
     ASSERT_TRUE(test::waitUntil(
         [&] { return page->importProgress()->countText().startsWith(QStringLiteral("1 / ")); }));

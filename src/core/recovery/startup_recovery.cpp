@@ -1,0 +1,242 @@
+#include "core/recovery/startup_recovery.h"
+
+#include "core/recovery/file_change_journal.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the database says about files: each entry's paths.
+struct StoredFiles {
+    QHash<QString, QSet<QString>> pathsByEntry;
+    QSet<QString> allPaths;
+};
+
+QString clean(const QString& path) {
+    return QDir::cleanPath(path);
+}
+
+bool isFile(const QString& path) {
+    std::error_code error;
+    const auto status = fs::symlink_status(fs::path(path.toStdU16String()), error);
+    return fs::is_regular_file(status) || fs::is_symlink(status);
+}
+
+// Nothing when there is no database or it cannot be read; then nothing that
+// depends on it is repaired, and the next start tries again.
+std::optional<StoredFiles> readStoredFiles(const QString& root, QStringList& problems) {
+    const QString path = root + u"/db/diary.db"_s;
+    if (!QFileInfo(path).isFile()) return std::nullopt;
+    try {
+        // Read-write without creating: a hot journal left by a stop inside a
+        // transaction is rolled back here, as any later open would.
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+        db.setBusyTimeout(2000);
+        StoredFiles stored;
+        SQLite::Statement entries(db, "SELECT id FROM diary_entries;");
+        while (entries.executeStep()) {
+            stored.pathsByEntry.insert(QString::fromStdString(entries.getColumn(0).getString()),
+                                       {});
+        }
+        SQLite::Statement media(db, "SELECT diary_id, path FROM diary_media;");
+        while (media.executeStep()) {
+            const QString entry = QString::fromStdString(media.getColumn(0).getString());
+            const QString file = clean(QString::fromStdString(media.getColumn(1).getString()));
+            stored.pathsByEntry[entry].insert(file);
+            stored.allPaths.insert(file);
+        }
+        return stored;
+    } catch (const std::exception& error) {
+        problems << u"The diary database could not be read for the start-up check: "_s +
+                        QString::fromUtf8(error.what());
+        return std::nullopt;
+    }
+}
+
+void moveFile(const QString& from, const QString& to) {
+    fs::create_directories(fs::path(to.toStdU16String()).parent_path());
+    fs::rename(fs::path(from.toStdU16String()), fs::path(to.toStdU16String()));
+}
+
+// The row is the truth: a file that moved while its row did not is moved back.
+// A record whose row was written (or whose entry is gone) needs nothing.
+bool repairRecord(const FileChangeRecord& record, const StoredFiles& stored,
+                  StartupRecoveryReport& report) {
+    const auto row = stored.pathsByEntry.constFind(record.entryId);
+    if (record.kind == FileChangeRecord::Kind::deletion) {
+        if (row != stored.pathsByEntry.cend()) return true;  // the row stayed: so do its files
+        for (const MediaFileMove& file : record.files) {
+            if (isFile(file.before.path) && !stored.allPaths.contains(clean(file.before.path))) {
+                std::error_code error;
+                if (!fs::remove(fs::path(file.before.path.toStdU16String()), error) || error) {
+                    report.problems << u"Cannot delete "_s + file.before.path;
+                    return false;
+                }
+                ++report.filesDeleted;
+            }
+        }
+        return true;
+    }
+    if (row == stored.pathsByEntry.cend()) return true;
+    bool whole = true;
+    for (const MediaFileMove& move : record.files) {
+        const QString from = clean(move.before.path);
+        const QString to = clean(move.after.path);
+        if (from == to || !row->contains(from) || isFile(from) || !isFile(to)) continue;
+        try {
+            moveFile(to, from);
+            ++report.filesMovedBack;
+        } catch (const std::exception& error) {
+            report.problems << u"Cannot move "_s + to + u" back to "_s + from + u": "_s +
+                                   QString::fromUtf8(error.what());
+            whole = false;
+        }
+    }
+    return whole;
+}
+
+QStringList filesUnder(const QString& folder) {
+    QStringList files;
+    std::error_code error;
+    const fs::path base(folder.toStdU16String());
+    if (!fs::is_directory(fs::symlink_status(base, error))) return files;
+    for (fs::recursive_directory_iterator it(base, error), end; !error && it != end;
+         it.increment(error)) {
+        const auto status = it->symlink_status(error);
+        if (fs::is_regular_file(status) || fs::is_symlink(status)) {
+            files << clean(QString::fromStdU16String(it->path().u16string()));
+        }
+    }
+    files.sort();
+    return files;
+}
+
+QString freeName(const QString& path) {
+    if (!isFile(path) && !QFileInfo::exists(path)) return path;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    const QString stem = info.path() + u'/' + info.completeBaseName();
+    for (int number = 2;; ++number) {
+        const QString candidate = stem + u'_' + QString::number(number) + suffix;
+        if (!isFile(candidate) && !QFileInfo::exists(candidate)) return candidate;
+    }
+}
+
+void keepOrphans(const QString& root, const StoredFiles& stored, const QSet<QString>& pending,
+                 StartupRecoveryReport& report) {
+    const QString media = root + u"/user_data"_s;
+    // A data folder copied to another place by hand keeps rows that name the
+    // old place: then every file would look unreferenced, and none is moved.
+    int missing = 0;
+    for (const QString& path : stored.allPaths) {
+        if (!isFile(path)) ++missing;
+    }
+    // A few missing files are files deleted by hand, not a moved folder.
+    if (stored.allPaths.size() >= 4 && missing * 2 > stored.allPaths.size()) {
+        report.problems << u"Most attachment files are not where the diary expects them (%1 of "
+                           u"%2); the check for unreferenced files was skipped."_s.arg(missing)
+                               .arg(stored.allPaths.size());
+        return;
+    }
+    const QString found = lostAndFoundFolder(root);
+    QStringList lines;
+    for (const QString& file : filesUnder(media)) {
+        if (stored.allPaths.contains(file) || pending.contains(file)) continue;
+        const QString target = freeName(found + u'/' + QDir(media).relativeFilePath(file));
+        try {
+            moveFile(file, target);
+            report.lostAndFound << target;
+            lines << QDateTime::currentDateTime().toString(Qt::ISODate) + u'\t' + file + u'\t' +
+                         target;
+        } catch (const std::exception& error) {
+            report.problems << u"Cannot move "_s + file + u" into "_s + found + u": "_s +
+                                   QString::fromUtf8(error.what());
+        }
+    }
+    if (lines.isEmpty()) return;
+    QFile log(found + u"/found.txt"_s);
+    if (log.open(QIODevice::Append | QIODevice::Text))
+        log.write((lines.join(u'\n') + u'\n').toUtf8());
+}
+
+}  // namespace
+
+bool StartupRecoveryReport::changedAnything() const {
+    return import != ImportRecovery::nothing || filesMovedBack > 0 || filesDeleted > 0 ||
+           !lostAndFound.isEmpty();
+}
+
+QString StartupRecoveryReport::summary() const {
+    QStringList lines;
+    if (import == ImportRecovery::finished) lines << u"An interrupted import was finished."_s;
+    if (import == ImportRecovery::rolledBack) {
+        lines << u"An interrupted import was undone; the diary is as it was before it."_s;
+    }
+    if (filesMovedBack > 0) {
+        lines << u"%1 attachment file(s) were put back where their entry expects them."_s.arg(
+            filesMovedBack);
+    }
+    if (filesDeleted > 0) {
+        lines << u"%1 file(s) of entries deleted for good were removed."_s.arg(filesDeleted);
+    }
+    for (const QString& path : lostAndFound) {
+        lines << u"A file that no entry refers to was kept in lost and found: "_s + path;
+    }
+    lines += problems;
+    return lines.join(u'\n');
+}
+
+QString lostAndFoundFolder(const QString& root) {
+    return clean(root + u"/lost_and_found"_s);
+}
+
+StartupRecoveryReport runStartupRecovery(const QString& root) {
+    StartupRecoveryReport report;
+    try {
+        report.import = recoverInterruptedImport(root);
+    } catch (const std::exception& error) {
+        report.problems << u"An interrupted import could not be finished: "_s +
+                               QString::fromUtf8(error.what());
+        // The folders are half swapped: nothing else is touched until it is.
+        return report;
+    }
+    const auto stored = readStoredFiles(root, report.problems);
+    if (!stored) return report;
+
+    QSet<QString> pending;
+    for (const QString& file : FileChangeJournal::recordFiles(root)) {
+        const auto record = FileChangeJournal::read(file);
+        if (!record) {
+            // Cut short while it was written: nothing had changed yet.
+            FileChangeJournal::remove(file);
+            continue;
+        }
+        if (repairRecord(*record, *stored, report)) {
+            FileChangeJournal::remove(file);
+        } else {
+            for (const MediaFileMove& move : record->files) {
+                pending << clean(move.before.path) << clean(move.after.path);
+            }
+        }
+    }
+    keepOrphans(root, *stored, pending, report);
+    return report;
+}
+
+}  // namespace velmora

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/migration/import_swap.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace velmora {
+
+struct StartupRecoveryReport {
+    ImportRecovery import = ImportRecovery::nothing;
+    // Files put back where their entry's row says they are, after a process
+    // stopped between moving them and writing the row.
+    int filesMovedBack = 0;
+    // Files of entries deleted for good whose deletion a stop interrupted.
+    int filesDeleted = 0;
+    // Files no entry refers to, as moved into the lost-and-found folder.
+    QStringList lostAndFound;
+    // What could not be checked or repaired; it is tried again next time.
+    QStringList problems;
+
+    bool changedAnything() const;
+    // One line per finding, for the program's error output; empty when there
+    // is nothing to say.
+    QString summary() const;
+};
+
+// <root>/lost_and_found: files of the media folder that no entry refers to.
+// Nothing in it is ever deleted by the program.
+QString lostAndFoundFolder(const QString& root);
+
+// Run by every start (the app and each command) while it holds the data
+// folder's lock, before anything opens the database: finishes or rolls back
+// an interrupted import, repairs interrupted moves and deletions of entry
+// files, and moves media files that no row refers to into lost and found.
+// Never throws; what fails is in problems.
+StartupRecoveryReport runStartupRecovery(const QString& root);
+
+}  // namespace velmora
