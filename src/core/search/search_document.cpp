@@ -30,7 +30,7 @@ SearchDocument SearchDocument::of(const DiaryEntry& entry) {
     doc.title = entry.title;
     doc.content = entry.content;
     QStringList tags;
-    for (const QString& tag : entry.tags) tags.append(u'#' + tag);
+    for (const QString& tag : entry.tags) tags.append(tag.startsWith(u'#') ? tag : u'#' + tag);
     doc.tags = tags.join(u'\n');
     doc.place = entry.location.value_or(QString());
     doc.mood = moodText(entry.mood);
