@@ -113,4 +113,24 @@ QList<QPair<int, int>> searchMatchRanges(const QString& text, const QStringList&
     return merged;
 }
 
+QString searchExcerpt(const QString& text, const QStringList& terms, int lead) {
+    qsizetype first = -1;
+    for (const QString& term : terms) {
+        if (term.isEmpty()) continue;
+        const qsizetype at = text.indexOf(term, 0, Qt::CaseInsensitive);
+        if (at >= 0 && (first < 0 || at < first)) first = at;
+    }
+    if (first <= lead) return text;
+    qsizetype start = first - lead / 3;
+    // Back to the start of a word when one begins shortly before.
+    for (qsizetype i = start; i > start - 12 && i > 0; --i) {
+        if (text[i - 1].isSpace()) {
+            start = i;
+            break;
+        }
+    }
+    if (text[start].isLowSurrogate()) --start;
+    return QStringLiteral("…") + text.mid(start);
+}
+
 }  // namespace velmora

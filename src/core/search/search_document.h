@@ -56,5 +56,9 @@ private:
 // Where the words occur in a text shown to the user, as (start, length),
 // sorted and merged, for painting highlights.
 QList<QPair<int, int>> searchMatchRanges(const QString& text, const QStringList& terms);
+// The text to show as an excerpt: from the start, or, when the first match lies
+// further than `lead` characters in, from a little before it after an ellipsis,
+// so the match is in the lines shown.
+QString searchExcerpt(const QString& text, const QStringList& terms, int lead = 40);
 
 }  // namespace velmora
