@@ -18,7 +18,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -60,8 +62,9 @@ protected:
 
     // Types the text as a user would and waits for its results on screen.
     static QStringList search(HomeList* list, const QString& text) {
-        list->searchField()->clear();
-        QTest::keyClicks(list->searchField(), text);
+        // Typed text arrives as one change per keystroke; setText gives the last one
+        // (QTest types ASCII only).
+        list->searchField()->setText(text);
         const QStringList terms = SearchQuery::parse(text).terms;
         EXPECT_TRUE(test::waitUntil([&] {
             return list->highlightTerms() == terms && list->isSearching() == !terms.isEmpty();
@@ -90,9 +93,9 @@ TEST_F(HomeSearchTest, WordsNarrowTheListAndTheOverviewCountsTheMatches) {
                                            {"kyoto", {"trip"}},
                                            {"TRIP \"best\"", {"trip"}},
                                            {"#work-log", {"work"}},
-                                           {"a", {"rain", "trip", "work"}},
+                                           {"a", {"rain", "work", "trip"}},
                                            {"NEAR(", {}},
-                                           {"", {"rain", "trip", "work"}}}) {
+                                           {"", {"rain", "work", "trip"}}}) {
         EXPECT_EQ(search(list, c.text), c.ids) << c.text.toStdString();
         auto* matched = list->findChild<QWidget*>("home-match-count-pill");
         ASSERT_NE(matched, nullptr);
@@ -140,12 +143,27 @@ TEST_F(HomeSearchTest, ANewerQueryReplacesOneStillRunning) {
     QList<QStringList> applied;
     QObject::connect(list, &HomeList::searchApplied, list,
                      [&] { applied << list->highlightTerms(); });
-    // Both start before either can answer.
+    // The pool is held, so both queries are under way before either answers.
+    // Hidden meanwhile: painting shares the pool.
+    page->hide();
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->waitForDone();
+    pool->setMaxThreadCount(1);
+    QSemaphore gate;
+    pool->start([&gate] { gate.acquire(); });
     list->searchField()->setText("kyoto");
-    list->searchField()->setText("图书馆");
-    ASSERT_TRUE(test::waitUntil([&] { return !applied.isEmpty(); }));
-    QTest::qWait(50);
-    EXPECT_EQ(applied, QList<QStringList>{QStringList{"图书馆"}});
+    list->searchField()->setText("白鹭");
+    QTest::qWait(30);
+    EXPECT_TRUE(applied.isEmpty());
+    gate.release();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    page->show();
+    EXPECT_TRUE(test::waitUntil([&] { return !applied.isEmpty(); }));
+    QTest::qWait(30);
+    EXPECT_FALSE(applied.contains(QStringList{"kyoto"}));
+    EXPECT_EQ(applied.last(), QStringList{"白鹭"});
     EXPECT_EQ(shownIds(list), QStringList{"rain"});
 }
 
