@@ -19,6 +19,8 @@
 #include "core/migration/diary_migration_service.h"
 #include "core/platform/local_storage_service.h"
 #include "core/platform/platform_services.h"
+#include "core/search/entry_search.h"
+#include "core/search/search_index.h"
 #include "core/settings/settings_providers.h"
 
 #include <QDateTime>
@@ -371,6 +373,41 @@ QCoro::Task<void> runAnalyze(CliContext& context) {
     printJson(context, analysis.toJson());
 }
 
+// --- search -----------------------------------------------------------------
+
+QCoro::Task<void> runSearch(CliContext& context) {
+    const AppStrings strings = context.strings;
+    const bool trash = context.arguments.has(QStringLiteral("--trash"));
+    QCoro::Task<QList<DiaryEntry>> listing =
+        failingWith(activeEntries(context),
+                    [strings](const QString& e) { return strings.failedToLoadEntries(e); });
+    const QList<DiaryEntry> active = co_await std::move(listing);
+    QCoro::Task<QList<DiaryEntry>> trashListing =
+        failingWith(trashedEntries(context),
+                    [strings](const QString& e) { return strings.failedToLoadTrash(e); });
+    const QList<DiaryEntry> trashed = co_await std::move(trashListing);
+    const QList<DiaryEntry>& entries = trash ? trashed : active;
+    // The index is brought up to date as the app would; one that cannot be
+    // written now (the app may hold it) leaves the answer to the plain scan.
+    auto index = std::make_shared<SearchIndex>(SearchIndex::defaultPath());
+    try {
+        auto syncing = syncSearchIndex(index, active + trashed);
+        co_await std::move(syncing);
+    } catch (const std::exception&) {
+    }
+    auto corpus = std::make_shared<const SearchCorpus>(entries);
+    const SearchQuery query = SearchQuery::parse(context.arguments.positionals.join(u' '));
+    auto finding = findEntries(index, corpus, query, trash);
+    const QList<int> positions = co_await std::move(finding);
+    QList<DiaryEntry> found;
+    for (int at : positions) found.append(entries[at]);
+    if (context.arguments.has(QStringLiteral("--json"))) {
+        printJson(context, entriesToJson(found));
+        co_return;
+    }
+    for (const DiaryEntry& entry : found) context.print(entryListLine(entry));
+}
+
 }  // namespace
 
 const QList<CliCommand>& cliCommands() {
@@ -409,6 +446,14 @@ const QList<CliCommand>& cliCommands() {
          {},
          [](const CliArguments& arguments) { return arguments.has(QStringLiteral("--save")); },
          runAnalyze},
+        // Every word after the command is part of the query.
+        {QStringLiteral("search"),
+         1,
+         64,
+         {QStringLiteral("--trash"), QStringLiteral("--json")},
+         {},
+         never,
+         runSearch},
     };
     return commands;
 }

@@ -583,4 +583,21 @@ QString AppStrings::titleForAppIcon(const QString& presetName) const {
     return pick(u"轨道日志"_s, u"Orbital Log"_s);
 }
 
+// Search on the home page.
+
+QString AppStrings::searchEntriesHint() const { return pick(u"搜索日记"_s, u"Search entries"_s); }
+
+QString AppStrings::clearSearch() const { return pick(u"清除搜索"_s, u"Clear search"_s); }
+
+QString AppStrings::searchResultsTitle() const { return pick(u"搜索结果"_s, u"Search results"_s); }
+
+QString AppStrings::searchEmptyHint() const {
+    return pick(u"换个词语试试，或清除搜索查看全部日记。"_s,
+                u"Try other words, or clear the search to view all diary entries."_s);
+}
+
+QString AppStrings::noSearchResults(const QString& query) const {
+    return pick(u"没有找到包含“"_s + query + u"”的日记"_s, u"No entries contain “"_s + query + u"”"_s);
+}
+
 }  // namespace velmora

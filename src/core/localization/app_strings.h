@@ -392,6 +392,14 @@ public:
     // an unknown name gives the default preset's title.
     QString titleForAppIcon(const QString& presetName) const;
 
+    // Search on the home page.
+    QString searchEntriesHint() const;
+    QString clearSearch() const;
+    QString searchResultsTitle() const;
+    QString searchEmptyHint() const;
+    // The query is shown as typed, between quotes.
+    QString noSearchResults(const QString& query) const;
+
 private:
     QString pick(const char16_t* chinese, const char16_t* english) const;
     QString pick(const QString& chinese, const QString& english) const;

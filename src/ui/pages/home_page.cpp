@@ -7,6 +7,9 @@
 #include "core/data/diary_data_providers.h"
 #include "core/identity/app_display_name_controller.h"
 #include "core/localization/app_strings.h"
+#include "core/search/entry_search.h"
+#include "core/search/search_index_controller.h"
+#include "core/search/search_providers.h"
 #include "core/settings/diary_list_visual_media_visibility_controller.h"
 #include "core/settings/settings_providers.h"
 #include "kit/action_button.h"
@@ -15,6 +18,7 @@
 #include "kit/keyboard_focus_rings.h"
 #include "kit/pill.h"
 #include "kit/theme_hub.h"
+#include "ui/pages/home_search_field.h"
 #include "ui/widgets/date_picker_sheet.h"
 #include "ui/widgets/diary_shell.h"
 #include "ui/widgets/entry_list_preview.h"
@@ -28,6 +32,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,6 +43,7 @@ namespace {
 constexpr int kSidebarWidth = 320;
 constexpr int kSidebarGap = 28;
 constexpr int kMaxRowWidth = 1120;
+constexpr int kSearchGap = 14;
 
 QLabel* makeLabel(const QString& text, const DiaryTextStyle& style, const QColor& color,
                   QWidget* parent, bool wrap = true) {
@@ -249,6 +255,7 @@ public:
 
     CalendarFilter filter;
     std::optional<VirtualEntryList::Place> place;
+    QString search;
 
 private:
     using QObject::QObject;
@@ -266,10 +273,23 @@ HomeList::HomeList(const PageContext& context, QWidget* parent)
     m_list->setObjectName(QStringLiteral("home-entry-scroll-view"));
     m_list->setOpenAction([this](const DiaryEntry& entry) { openEditor(entry); });
     connect(&ThemeHub::instance(), &ThemeHub::themeChanged, this, [this] { rebuild(); });
+    m_searchField = new HomeSearchField(m_row);
+    connect(m_searchField, &QLineEdit::textChanged, this, [this] { startSearch(); });
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, [this] { focusSearch(); });
     if (HomeListMemory* memory = HomeListMemory::of(m_context.container)) {
         m_memory = memory;
         m_filter = memory->filter;
         if (memory->place) m_list->restoreReaderPlace(*memory->place);
+        m_searchField->setText(memory->search);
+    }
+    if (AppContainer* c = m_context.container) {
+        // Made here, the index is brought up to date in the background once the
+        // list is shown; each finished update answers an open search again.
+        c->observe(searchIndexControllerProvider, this, [this] {
+            if (!SearchQuery::parse(m_searchField->text()).isEmpty()) startSearch();
+        });
     }
 }
 
@@ -279,6 +299,7 @@ HomeList::~HomeList() {
     if (auto* memory = static_cast<HomeListMemory*>(m_memory.data())) {
         memory->filter = m_filter;
         memory->place = m_list->readerPlace();
+        memory->search = m_searchField->text();
     }
 }
 
@@ -288,7 +309,73 @@ QDate HomeList::today() const {
 
 void HomeList::setEntries(const QList<DiaryEntry>& entries) {
     m_entries = entries;
+    m_corpus.reset();
     rebuild();
+    // The open search is asked again of the new texts.
+    if (!SearchQuery::parse(m_searchField->text()).isEmpty()) startSearch();
+}
+
+QList<DiaryEntry> HomeList::filteredEntries() const {
+    if (!m_matches) return m_filter.apply(m_entries);
+    QList<DiaryEntry> found;
+    for (const DiaryEntry& entry : m_entries) {
+        if (m_matches->contains(entry.id)) found.append(entry);
+    }
+    return m_filter.apply(found);
+}
+
+void HomeList::startSearch() {
+    const int generation = ++m_searchGeneration;
+    launchGuarded(this, search(m_searchField->text(), generation));
+}
+
+QCoro::Task<void> HomeList::search(QString text, int generation) {
+    QPointer<HomeList> self(this);
+    const SearchQuery query = SearchQuery::parse(text);
+    if (query.isEmpty()) {
+        applySearch(std::nullopt, {}, {});
+        co_return;
+    }
+    std::shared_ptr<SearchIndex> index;
+    if (AppContainer* c = m_context.container) {
+        index = c->read(searchIndexControllerProvider)->index();
+    }
+    std::shared_ptr<const SearchCorpus> corpus = m_corpus;
+    if (!corpus) {
+        auto building = buildSearchCorpus(m_entries);
+        corpus = co_await std::move(building);
+        // A newer query or a new list has taken over; it makes its own.
+        if (!self || generation != m_searchGeneration) co_return;
+        m_corpus = corpus;
+    }
+    auto finding = findEntries(index, corpus, query, false);
+    const QList<int> positions = co_await std::move(finding);
+    if (!self || generation != m_searchGeneration) co_return;
+    QSet<QString> ids;
+    ids.reserve(positions.size());
+    for (int at : positions) ids.insert(corpus->idAt(at));
+    applySearch(std::move(ids), query.terms, text.simplified());
+}
+
+void HomeList::applySearch(std::optional<QSet<QString>> matches, QStringList terms, QString query) {
+    const bool was = m_matches.has_value();
+    m_matches = std::move(matches);
+    m_highlightTerms = std::move(terms);
+    m_appliedQuery = std::move(query);
+    m_list->setHighlightTerms(m_highlightTerms);
+    if (was || m_matches) {
+        m_list->scrollToY(0);
+        rebuild();
+    }
+    emit searchApplied();
+}
+
+void HomeList::focusSearch() {
+    if (!isVisible()) return;
+    // In the narrow layout the field scrolls with the list.
+    if (!m_wide) m_list->scrollToY(0);
+    m_searchField->setFocus(Qt::ShortcutFocusReason);
+    m_searchField->selectAll();
 }
 
 void HomeList::setShowVisualMedia(bool show) {
@@ -353,10 +440,17 @@ void HomeList::rebuild() {
     QString focusedControl;
     if (QWidget* focus = QApplication::focusWidget();
         focus && isAncestorOf(focus) && !qobject_cast<DiaryCard*>(focus) &&
-        !focus->objectName().isEmpty() && focus != m_list)
+        !focus->objectName().isEmpty() && focus != m_list && focus != m_searchField)
         focusedControl = focus->objectName();
+    // The field outlives the panels rebuilt around it, keeping its text,
+    // cursor and focus while the results come in.
+    const bool typing = m_searchField->hasFocus();
+    if (m_searchField->parentWidget() != m_row) m_searchField->setParent(m_row);
+    m_searchField->applyTheme();
     rebuildParts();
-    if (!focusedControl.isEmpty()) {
+    if (typing) {
+        m_searchField->setFocus();
+    } else if (!focusedControl.isEmpty()) {
         if (auto* again = findChild<QWidget*>(focusedControl); again && again->isVisibleTo(this))
             again->setFocus(Qt::OtherFocusReason);
     }
@@ -391,7 +485,10 @@ void HomeList::rebuildParts() {
         m_sidebar = nullptr;
         m_list->setHeader(buildNarrowHeader());
     }
-    m_list->setEmptyWidget(filtered.isEmpty() ? buildEmptyState() : nullptr);
+    m_searchField->show();
+    QWidget* empty = nullptr;
+    if (filtered.isEmpty()) empty = isSearching() ? buildSearchEmptyState() : buildEmptyState();
+    m_list->setEmptyWidget(empty);
     m_list->setEntries(filtered);
     m_list->setProperty("panelKey", QStringLiteral("home-entry-list-panel"));
     rebuildLayout();
@@ -404,9 +501,12 @@ void HomeList::setTabFollower(QWidget* follower) {
 }
 
 void HomeList::chainSidebarTabStops() {
-    // Reading order: the list column, then the sidebar beside it, then what
+    // Reading order: the list column (the narrow filter card holds the search
+    // field), then the sidebar column under its search field, then what
     // floats over the page.
     QList<QWidget*> stops{m_list->lastTabStop()};
+    if (m_searchField->isVisibleTo(this) && !m_list->isAncestorOf(m_searchField))
+        stops << m_searchField;
     if (m_sidebar && m_sidebar->widget()) stops += tabStopsInReadingOrder(m_sidebar->widget());
     if (m_tabFollower) stops << m_tabFollower;
     chainTabStops(stops);
@@ -419,8 +519,12 @@ void HomeList::rebuildLayout() {
         const int x = (width() - rowWidth) / 2;
         const int listWidth = rowWidth - kSidebarGap - kSidebarWidth;
         m_list->setGeometry(x, 0, listWidth, height());
-        if (m_sidebar)
-            m_sidebar->setGeometry(x + listWidth + kSidebarGap, 0, kSidebarWidth, height());
+        const int sideX = x + listWidth + kSidebarGap;
+        const int fieldHeight = m_searchField->sizeHint().height();
+        m_searchField->setGeometry(sideX, 0, kSidebarWidth, fieldHeight);
+        m_searchField->raise();
+        const int top = fieldHeight + kSearchGap;
+        if (m_sidebar) m_sidebar->setGeometry(sideX, top, kSidebarWidth, height() - top);
     } else {
         m_list->setGeometry(rect());
     }
@@ -429,7 +533,8 @@ void HomeList::rebuildLayout() {
 QWidget* HomeList::buildSectionHeader(bool withCount) {
     const AppStrings s = AppStrings::current();
     const DiaryTheme& theme = ThemeHub::current();
-    const QString title = m_filter.sectionTitle(s);
+    QString title = m_filter.sectionTitle(s);
+    if (title.isEmpty() && isSearching()) title = s.searchResultsTitle();
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("home-entry-list-panel"));
     auto* row = new QHBoxLayout(header);
@@ -468,6 +573,8 @@ QWidget* HomeList::buildNarrowHeader() {
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(20, 18, 20, 18);
     cardLayout->setSpacing(8);
+    cardLayout->addWidget(m_searchField);
+    cardLayout->addSpacing(6);
     DiaryTextStyle big = theme.text.headlineMedium;
     big.weight = 800;
     auto* selection = makeLabel(m_filter.selectionLabel(s, now), big, theme.scheme.onSurface, card);
@@ -686,6 +793,34 @@ QWidget* HomeList::buildEmptyState() {
             if (m_context.router) m_context.router->go(QStringLiteral("/editor"));
         });
     }
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    return card;
+}
+
+QWidget* HomeList::buildSearchEmptyState() {
+    const AppStrings s = AppStrings::current();
+    const DiaryTheme& theme = ThemeHub::current();
+    auto* card = new EmptyStateCard;
+    card->setObjectName(QStringLiteral("home-search-empty-state"));
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(28, 30, 28, 30);
+    layout->setSpacing(12);
+    layout->addWidget(new EmptyStateIcon(card), 0, Qt::AlignHCenter);
+    auto* title = makeLabel(s.noSearchResults(m_appliedQuery),
+                            theme.text.titleLarge.withWeight(800), theme.scheme.onSurface, card);
+    // The query is the user's text: never read as markup.
+    title->setTextFormat(Qt::PlainText);
+    title->setAlignment(Qt::AlignCenter);
+    title->setObjectName(QStringLiteral("home-empty-title"));
+    layout->addWidget(title);
+    auto* hint = makeLabel(s.searchEmptyHint(), theme.text.bodyMedium, theme.mutedText(), card);
+    hint->setAlignment(Qt::AlignCenter);
+    layout->addWidget(hint);
+    auto* button = new ActionButton(s.clearSearch(), card);
+    button->setObjectName(QStringLiteral("home-empty-clear-search"));
+    button->setGlyph(AppGlyph::close);
+    button->setVariant(ActionButtonVariant::tinted);
+    button->setOnPressed([this] { m_searchField->clear(); });
     layout->addWidget(button, 0, Qt::AlignHCenter);
     return card;
 }

@@ -7,7 +7,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <QSet>
+
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QLabel;
 class QScrollArea;
@@ -15,6 +19,8 @@ class QScrollArea;
 namespace velmora {
 
 class DiaryShell;
+class HomeSearchField;
+class SearchCorpus;
 class VirtualEntryList;
 class Pill;
 
@@ -38,7 +44,9 @@ public:
     void setFilter(const CalendarFilter& filter);
     // The control Tab reaches after the list and its sidebar.
     void setTabFollower(QWidget* follower);
-    QList<DiaryEntry> filteredEntries() const { return m_filter.apply(m_entries); }
+    // The entries shown: the search's matches (when there is a search) within
+    // the day filter, newest first.
+    QList<DiaryEntry> filteredEntries() const;
     CalendarQuickPreset activePreset() const { return m_filter.activePreset(today()); }
     SelectableDateBounds selectableBounds() const {
         return resolveSelectableBounds(m_entries, today());
@@ -52,6 +60,17 @@ public:
     void selectThisMonth() { setFilter(CalendarFilter::thisMonth(today())); }
     QCoro::Task<void> pickDay();
     QCoro::Task<void> pickRange();
+
+    // The search field (Control+F focuses it, Escape clears it). Each change
+    // starts a query off the UI thread; a newer one replaces an older one.
+    HomeSearchField* searchField() const { return m_searchField; }
+    // Whether the list shows the results of a search now.
+    bool isSearching() const { return m_matches.has_value(); }
+    const QStringList& highlightTerms() const { return m_highlightTerms; }
+
+Q_SIGNALS:
+    // The results of the latest query (or the end of a search) are on screen.
+    void searchApplied();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -67,6 +86,11 @@ private:
     QWidget* buildSectionHeader(bool withCount);
     QWidget* buildEmptyState();
     void openEditor(const DiaryEntry& entry);
+    void startSearch();
+    QCoro::Task<void> search(QString text, int generation);
+    void applySearch(std::optional<QSet<QString>> matches, QStringList terms, QString query);
+    void focusSearch();
+    QWidget* buildSearchEmptyState();
 
     PageContext m_context;
     // Where the filter and the place are kept between visits (owned by the container).
@@ -81,6 +105,13 @@ private:
     QPointer<QScrollArea> m_sidebar;
     QPointer<QWidget> m_tabFollower;
     QWidget* m_row = nullptr;
+    HomeSearchField* m_searchField = nullptr;
+    // The folded texts of m_entries, made at the first query after a change.
+    std::shared_ptr<const SearchCorpus> m_corpus;
+    std::optional<QSet<QString>> m_matches;
+    QStringList m_highlightTerms;
+    QString m_appliedQuery;
+    int m_searchGeneration = 0;
 };
 
 // The first screen: the shell with the entry list, or its loading and error

@@ -1,6 +1,7 @@
 #include "ui/widgets/entry_list_preview.h"
 
 #include "core/localization/app_strings.h"
+#include "core/search/search_document.h"
 #include "kit/focus_ring.h"
 #include "kit/pill.h"
 #include "kit/theme_hub.h"
@@ -21,6 +22,31 @@
 namespace velmora {
 
 namespace {
+
+// A tint behind each occurrence of the words in a line drawn left-aligned in
+// `line` with the painter's font. The text itself is drawn afterwards, as is.
+void paintSearchHighlights(QPainter& p, const QRectF& line, const QString& text,
+                           const QStringList& terms) {
+    if (terms.isEmpty()) return;
+    const QList<QPair<int, int>> ranges = searchMatchRanges(text, terms);
+    if (ranges.isEmpty()) return;
+    const DiaryTheme& theme = ThemeHub::current();
+    const QFontMetricsF fm(p.font());
+    QColor tint = theme.scheme.primary;
+    tint.setAlphaF(theme.isDark() ? 0.38 : 0.2);
+    const qreal h = std::min(line.height(), fm.height() + 2);
+    const qreal top = line.center().y() - h / 2;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(tint);
+    for (const auto& [start, length] : ranges) {
+        const qreal x = line.left() + fm.horizontalAdvance(text.left(start));
+        const qreal w = fm.horizontalAdvance(text.mid(start, length));
+        p.drawRoundedRect(QRectF(x - 2, top, w + 4, h), 4, 4);
+    }
+    p.restore();
+}
 
 constexpr qreal kGap = 14;          // between the blocks of the preview
 constexpr qreal kStripSpacing = 8;  // between thumbnails
@@ -425,7 +451,7 @@ const EntryListPreview::Layout& EntryListPreview::computeLayout(int width) const
     qreal y = headerHeight;
 
     // Thumbnails and excerpt.
-    const QString content = m_entry.content.trimmed();
+    const QString content = searchExcerpt(m_entry.content.trimmed(), m_highlightTerms);
     const DiaryTextStyle exStyle = excerptStyle();
     QFont exFont = exStyle.font();
     const qreal exLine = excerptLineHeight();
@@ -491,6 +517,17 @@ QStringList EntryListPreview::excerptLines() const {
     return computeLayout(width()).excerptLines;
 }
 
+QStringList EntryListPreview::titleLines() const {
+    return computeLayout(width()).titleLines;
+}
+
+void EntryListPreview::setHighlightTerms(const QStringList& terms) {
+    if (terms == m_highlightTerms) return;
+    m_highlightTerms = terms;
+    invalidateLayout();
+    relayout();
+}
+
 void EntryListPreview::relayout() {
     const Layout& l = computeLayout(width());
     if (m_leading) m_leading->setGeometry(l.leading);
@@ -527,9 +564,10 @@ void EntryListPreview::paintEvent(QPaintEvent*) {
     p.setFont(titleFont());
     p.setPen(theme.scheme.onSurface);
     for (int i = 0; i < l.titleLines.size(); ++i) {
-        p.drawText(QRectF(l.title.left(), l.title.top() + i * l.titleLineHeight, l.title.width(),
-                          l.titleLineHeight),
-                   Qt::AlignLeft | Qt::AlignVCenter, l.titleLines[i]);
+        const QRectF line(l.title.left(), l.title.top() + i * l.titleLineHeight, l.title.width(),
+                          l.titleLineHeight);
+        paintSearchHighlights(p, line, l.titleLines[i], m_highlightTerms);
+        p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, l.titleLines[i]);
     }
     p.setFont(dateFont());
     p.setPen(theme.mutedText());
@@ -544,8 +582,9 @@ void EntryListPreview::paintEvent(QPaintEvent*) {
         p.setPen(color);
         const qreal lh = excerptLineHeight();
         for (int i = 0; i < l.excerptLines.size(); ++i) {
-            p.drawText(QRectF(l.excerpt.left(), l.excerpt.top() + i * lh, l.excerpt.width(), lh),
-                       Qt::AlignLeft | Qt::AlignVCenter, l.excerptLines[i]);
+            const QRectF line(l.excerpt.left(), l.excerpt.top() + i * lh, l.excerpt.width(), lh);
+            paintSearchHighlights(p, line, l.excerptLines[i], m_highlightTerms);
+            p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, l.excerptLines[i]);
         }
     }
 }

@@ -56,6 +56,10 @@ public:
     void setEntry(const DiaryEntry& entry);
     const DiaryEntry& entry() const { return m_entry; }
     void setShowVisualMedia(bool show);
+    // Painted behind their occurrences in the title and excerpt; the excerpt
+    // starts near the first one.
+    void setHighlightTerms(const QStringList& terms);
+    const QStringList& highlightTerms() const { return m_highlightTerms; }
     // Owned by the preview from now on; nullptr removes.
     void setLeading(QWidget* leading);
     void setTrailing(QWidget* trailing);
@@ -75,6 +79,8 @@ public:
 
     // For tests: the excerpt lines as drawn at the current width.
     QStringList excerptLines() const;
+    // For tests: the title lines as drawn at the current width.
+    QStringList titleLines() const;
     bool isStacked() const { return width() < stackedBelow; }
 
 protected:
@@ -92,6 +98,7 @@ private:
 
     DiaryEntry m_entry;
     bool m_showVisualMedia = true;
+    QStringList m_highlightTerms;
     QPointer<QWidget> m_leading;
     QPointer<QWidget> m_trailing;
     QList<QPointer<QWidget>> m_footer;

@@ -126,6 +126,15 @@ void VirtualEntryList::setBottomPadding(int padding) {
     updateRows();
 }
 
+void VirtualEntryList::setHighlightTerms(const QStringList& terms) {
+    if (terms == m_highlightTerms) return;
+    m_highlightTerms = terms;
+    // The excerpt may start elsewhere now: rows are measured again.
+    std::fill(m_measured.begin(), m_measured.end(), false);
+    for (DiaryCard* card : std::as_const(m_rowCards)) card->preview()->setHighlightTerms(terms);
+    updateRows();
+}
+
 void VirtualEntryList::setShowVisualMedia(bool show) {
     if (show == m_showVisualMedia) return;
     const std::optional<Anchor> before = readerAnchor();
@@ -241,6 +250,7 @@ DiaryCard* VirtualEntryList::bindCard(int row) {
     DiaryCard* card = takeCard();
     const DiaryEntry& entry = m_entries.at(row);
     card->setShowVisualMedia(m_showVisualMedia);
+    card->preview()->setHighlightTerms(m_highlightTerms);
     card->setEntry(entry);
     card->setProperty("entryId", entry.id);
     // By id, not by row: a refresh may move the entry while the card stays with it.

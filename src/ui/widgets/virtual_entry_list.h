@@ -34,6 +34,8 @@ public:
     void setGap(int gap);
     void setBottomPadding(int padding);
     void setShowVisualMedia(bool show);
+    // Words to highlight in the cards' titles and excerpts (a search's).
+    void setHighlightTerms(const QStringList& terms);
     void setOpenAction(std::function<void(const DiaryEntry&)> action) {
         m_open = std::move(action);
     }
@@ -104,6 +106,7 @@ private:
     int m_bottomPadding = 96;
     int m_measuredWidth = -1;
     bool m_showVisualMedia = true;
+    QStringList m_highlightTerms;
     bool m_updating = false;
     int m_createdCards = 0;
     mutable int m_estimatedRows = 0;

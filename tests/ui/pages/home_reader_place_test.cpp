@@ -8,6 +8,7 @@
 #include "ui/widgets/wheel_date_picker.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QScrollBar>
@@ -142,9 +143,11 @@ QList<QWidget*> tabWalkFromTheList(HomePage& page) {
     return walk;
 }
 
-// 0 for the list's column, 1 for the sidebar, 2 for what floats over both.
+// 0 for the list's column, 1 for the sidebar (under its search field), 2 for
+// what floats over both.
 int columnOf(HomePage& page, QWidget* w) {
     if (page.homeList()->list()->isAncestorOf(w) || w == page.homeList()->list()) return 0;
+    if (qobject_cast<QLineEdit*>(w)) return 1;
     if (auto* sidebar = page.findChild<QWidget*>(QStringLiteral("home-right-sidebar"));
         sidebar && sidebar->isAncestorOf(w))
         return 1;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace velmora {
+
+// The home page's search field: a rounded field with a magnifier, in the
+// theme's colours. Escape clears it; the text is always plain.
+class HomeSearchField : public QLineEdit {
+public:
+    explicit HomeSearchField(QWidget* parent = nullptr);
+
+    // Takes the current theme's colours and the current language's hint.
+    void applyTheme();
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+}  // namespace velmora
