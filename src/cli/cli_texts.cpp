@@ -18,6 +18,9 @@ QString CliTexts::help() const {
         u"  trash <id>                     移入垃圾桶\n"
         u"  restore <id>                   从垃圾桶恢复\n"
         u"  analyze <id> [--save]          AI 分析日记，输出 JSON；--save 同时保存到日记\n"
+        u"  on-this-day [--date yyyy-MM-dd] [--json]\n"
+        u"                                 往年今日写下的日记（最近的年份在前）\n"
+        u"  stats [--year YYYY] [--json]   一年的每月心情、写作天数、连续天数和常用标签\n"
         u"\n"
         u"选项：\n"
         u"  --lang zh|en                   输出与导出所用的语言\n"
@@ -41,6 +44,10 @@ QString CliTexts::help() const {
         u"  trash <id>                     move an entry to the trash\n"
         u"  restore <id>                   restore an entry from the trash\n"
         u"  analyze <id> [--save]          AI analysis as JSON; --save also stores it\n"
+        u"  on-this-day [--date yyyy-MM-dd] [--json]\n"
+        u"                                 entries written on this day in earlier years\n"
+        u"  stats [--year YYYY] [--json]   a year's moods by month, days written, streaks\n"
+        u"                                 and top tags\n"
         u"\n"
         u"Options:\n"
         u"  --lang zh|en                   language of printed texts and exports\n"
@@ -108,6 +115,15 @@ QString CliTexts::importNeedsConfirmation(int entryCount) const {
            pick(u" 篇，含垃圾桶中的），设置保留。确认请加 --yes 再运行。",
                 u" entries of this diary (the trash included) with the package's; settings "
                 u"stay. Run it again with --yes to go ahead.");
+}
+
+QString CliTexts::badDate(const QString& value) const {
+    return pick(u"--date 需要 yyyy-MM-dd 形式的日期：", u"--date takes a date as yyyy-MM-dd: ") +
+           value;
+}
+
+QString CliTexts::badYear(const QString& value) const {
+    return pick(u"--year 需要四位数的年份：", u"--year takes a four-digit year: ") + value;
 }
 
 }  // namespace velmora::cli

@@ -12,6 +12,7 @@
 #include "kit/action_button.h"
 #include "kit/pill.h"
 #include "kit/theme_hub.h"
+#include "ui/pages/home_on_this_day.h"
 #include "ui/widgets/date_picker_sheet.h"
 #include "ui/widgets/diary_shell.h"
 #include "ui/widgets/entry_list_preview.h"
@@ -272,12 +273,19 @@ HomeList::~HomeList() {
     }
 }
 
+void HomeList::setTodayForTesting(QDate today) {
+    m_fixedToday = today;
+    m_onThisDay = onThisDay(m_entries, today);
+    if (m_layoutBuilt) rebuild();
+}
+
 QDate HomeList::today() const {
     return m_fixedToday ? *m_fixedToday : QDate::currentDate();
 }
 
 void HomeList::setEntries(const QList<DiaryEntry>& entries) {
     m_entries = entries;
+    m_onThisDay = onThisDay(m_entries, today());
     rebuild();
 }
 
@@ -462,6 +470,10 @@ QWidget* HomeList::buildNarrowHeader() {
     }
     pillRow->addStretch(1);
     cardLayout->addLayout(pillRow);
+    if (QWidget* pills = buildOnThisDayPills(
+            m_onThisDay, m_filter, [this](const OnThisDayYear& y) { setFilter(onThisDayFilter(y)); },
+            card))
+        cardLayout->addWidget(pills);
     layout->addWidget(card);
     layout->addWidget(buildSectionHeader(true));
 
@@ -578,6 +590,9 @@ QWidget* HomeList::buildSidebar() {
     }
     ol->addWidget(chipRow);
     layout->addWidget(overview);
+    if (QWidget* card = buildOnThisDayCard(
+            m_onThisDay, [this](const OnThisDayYear& y) { setFilter(onThisDayFilter(y)); }, panel))
+        layout->addWidget(card);
 
     // Custom filters.
     auto* custom = new HomeCardFrame(panel);
@@ -694,6 +709,10 @@ HomePage::HomePage(const PageContext& context, QWidget* parent)
     refreshVisualMedia();
     refresh();
     refreshTitle();
+    // Look back's calendar asks for one day with "/?day=yyyy-MM-dd".
+    const QDate day = QDate::fromString(m_context.match.query.queryItemValue(QStringLiteral("day")),
+                                        QStringLiteral("yyyy-MM-dd"));
+    if (day.isValid()) m_list->setFilter(CalendarFilter::forDay(day));
 }
 
 void HomePage::changeEvent(QEvent* event) {
