@@ -78,10 +78,13 @@ QStringList lookBackYearLines(const LookBackYear& year, const QList<DiaryMood>& 
     lines << pick(u"年份：", u"Year: ") + QString::number(year.year);
     lines << pick(u"日记：", u"Entries: ") + QString::number(year.entries);
     lines << pick(u"写了日记的天数：", u"Days written: ") + QString::number(year.daysWritten);
-    lines << pick(u"当前连续：", u"Current streak: ") + QString::number(year.streaks.current) +
-                 pick(u" 天", u" days");
-    lines << pick(u"最长连续：", u"Longest streak: ") + QString::number(year.streaks.longest) +
-                 pick(u" 天", u" days");
+    auto days = [&](int n) {
+        return QString::number(n) + (chinese  ? QStringLiteral(" 天")
+                                     : n == 1 ? QStringLiteral(" day")
+                                              : QStringLiteral(" days"));
+    };
+    lines << pick(u"当前连续：", u"Current streak: ") + days(year.streaks.current);
+    lines << pick(u"最长连续：", u"Longest streak: ") + days(year.streaks.longest);
     lines << pick(u"每月：", u"By month:");
     for (int m = 0; m < 12; ++m) {
         const MoodCounts& counts = year.months[size_t(m)];

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <nlohmann/json.hpp>
 
 using namespace velmora;
@@ -26,7 +29,9 @@ DiaryEntry entry(const QString& id, QDate day, QTime time, const QString& mood,
     return e;
 }
 
+// Each test starts from a diary of its own entries only.
 void seed(const QList<DiaryEntry>& entries) {
+    QDir(QFileInfo(DiaryDatabase::defaultPath()).absolutePath()).removeRecursively();
     DiaryDatabase database;
     database.insertEntries(entries).waitForFinished();
     database.close().waitForFinished();
