@@ -52,7 +52,7 @@ void LookBackCalendar::setData(const LookBackYear& year, const LookBackPalette& 
     m_palette = palette;
     m_chinese = chinese;
     m_weekStart = weekStart;
-    updateGeometry();
+    setFixedHeight(heightForWidth(width()));
     update();
 }
 
@@ -171,6 +171,13 @@ void LookBackCalendar::paintEvent(QPaintEvent*) {
         p.drawText(QRectF(x + 16, y, w, 20), Qt::AlignLeft | Qt::AlignVCenter, mood.emoji);
         x += 16 + w + 12;
     }
+}
+
+// Cards lay their children out by size hint; the calendar's height follows its width.
+void LookBackCalendar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int wanted = heightForWidth(width());
+    if (height() != wanted) setFixedHeight(wanted);
 }
 
 void LookBackCalendar::mouseReleaseEvent(QMouseEvent* event) {

@@ -150,7 +150,7 @@ void LookBackTopTags::setData(const LookBackYear& year, const LookBackPalette& p
     m_year = year;
     m_palette = palette;
     m_chinese = chinese;
-    updateGeometry();
+    setFixedHeight(heightForWidth(width()));
     update();
 }
 
