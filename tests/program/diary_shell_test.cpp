@@ -87,6 +87,8 @@ TEST(DiaryShell, LookBackIsADestinationOfTheRailAndTheTabBar) {
         EXPECT_EQ(router.currentPage()->objectName(), QStringLiteral("look-back-page"));
         EXPECT_TRUE(selected(router.currentPage(), item)) << item;
     }
+    // The router does not own its view; left alive, its pages would outlive the container.
+    delete view;
     container.dispose();
 }
 

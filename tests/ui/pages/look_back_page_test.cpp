@@ -14,6 +14,9 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -45,6 +48,8 @@ protected:
         QDir(QFileInfo(DiaryDatabase::defaultPath()).absolutePath()).removeRecursively();
     }
     void TearDown() override {
+        // The router does not own its view; left alive, its pages would outlive the container.
+        if (router) delete router->view();
         router.reset();
         container.dispose();
     }
@@ -65,9 +70,7 @@ protected:
         router->view()->show();
     }
 
-    LookBackPage* lookBack() {
-        return qobject_cast<LookBackPage*>(router->currentPage());
-    }
+    LookBackPage* lookBack() { return qobject_cast<LookBackPage*>(router->currentPage()); }
 
     AppContainer container;
     std::unique_ptr<AppRouter> router;
@@ -119,8 +122,7 @@ TEST_F(LookBackPageTest, DaysTakeTheirMoodsColourAndClickingOneShowsItOnHome) {
     EXPECT_EQ(fill.rgb(), lookBackMoodColor(theme, 1).rgb());
     EXPECT_LT(calendar->fillOf(QDate(2025, 3, 15)).alphaF(), fill.alphaF());
     EXPECT_FALSE(calendar->fillOf(QDate(2025, 3, 16)).isValid());
-    EXPECT_EQ(calendar->toolTipFor(tie),
-              QStringLiteral("2025-03-14 · 2 entries\n😌 1  😔 1"));
+    EXPECT_EQ(calendar->toolTipFor(tie), QStringLiteral("2025-03-14 · 2 entries\n😌 1  😔 1"));
     EXPECT_EQ(page->monthBars()->toolTipFor(3), QStringLiteral("2025-03 · 3 entries\n😌 1  😔 2"));
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("look-back-days-written"))->text(),
               QStringLiteral("2 days"));
@@ -148,14 +150,17 @@ TEST_F(LookBackPageTest, TheYearSwitcherShowsEarlierYearsAndAnEmptyDiaryShowsZer
               QStringLiteral("0 days"));
     auto* previous = page->findChild<QAbstractButton*>(QStringLiteral("look-back-previous-year"));
     EXPECT_FALSE(previous->isVisible());
-    EXPECT_TRUE(page->calendar()->toolTipFor(QDate(2025, 2, 2)).startsWith("2025-02-02 · 0 entries"));
+    EXPECT_TRUE(
+        page->calendar()->toolTipFor(QDate(2025, 2, 2)).startsWith("2025-02-02 · 0 entries"));
 
     container.read(diaryDatabaseProvider)
         ->insertEntry(entry("old", {2023, 5, 5}, {12, 0}, "happy"))
         .waitForFinished();
     container.invalidate(diaryControllerProvider);
-    ASSERT_TRUE(test::waitUntil([&] { return page->data() && page->data()->entries == 0 &&
-                                             page->data()->yearsWithEntries.size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return page->data() && page->data()->entries == 0 &&
+               page->data()->yearsWithEntries.size() == 1;
+    }));
     ASSERT_TRUE(test::waitUntil([&] { return previous->isVisible(); }));
     QTest::mouseClick(previous, Qt::LeftButton);
     QTest::mouseClick(previous, Qt::LeftButton);
@@ -215,18 +220,50 @@ TEST_F(LookBackPageTest, HomeShowsOnThisDayOnlyWhenThereIsSomethingAndAYearFilte
         home.homeList()->setTodayForTesting(today);
         home.resize(size);
         home.show();
-        ASSERT_TRUE(test::waitUntil([&] { return home.homeList()->filteredEntries().size() == 4; }));
+        ASSERT_TRUE(
+            test::waitUntil([&] { return home.homeList()->filteredEntries().size() == 4; }));
         const bool wide = size.width() > 1000;
-        EXPECT_EQ(home.findChild<QWidget*>(QStringLiteral("home-on-this-day-card")) != nullptr, wide);
-        EXPECT_EQ(home.findChild<QWidget*>(QStringLiteral("home-on-this-day-pills")) != nullptr,
-                  !wide);
+        // The list is first laid out narrow before it gets its width; that header goes with
+        // the next turn of the event loop.
+        const auto has = [&](const char* name) {
+            return home.findChild<QWidget*>(QString::fromLatin1(name)) != nullptr;
+        };
+        EXPECT_TRUE(test::waitUntil([&] {
+            return has("home-on-this-day-card") == wide && has("home-on-this-day-pills") == !wide;
+        }));
+        EXPECT_EQ(has("home-on-this-day-card"), wide);
+        EXPECT_EQ(has("home-on-this-day-pills"), !wide);
         auto* year = home.findChild<QAbstractButton*>(QStringLiteral("home-on-this-day-2024"));
         ASSERT_NE(year, nullptr);
-        EXPECT_NE(home.findChild<QAbstractButton*>(QStringLiteral("home-on-this-day-2023")), nullptr);
+        EXPECT_NE(home.findChild<QAbstractButton*>(QStringLiteral("home-on-this-day-2023")),
+                  nullptr);
         year->click();
-        ASSERT_TRUE(test::waitUntil([&] { return home.homeList()->filteredEntries().size() == 1; }));
+        ASSERT_TRUE(
+            test::waitUntil([&] { return home.homeList()->filteredEntries().size() == 1; }));
         EXPECT_EQ(home.homeList()->filteredEntries().first().id, QStringLiteral("y1"));
         EXPECT_EQ(home.homeList()->filter().singleDay(), QDate(2024, 3, 14));
         home.homeList()->clearFilter();
     }
+}
+
+TEST_F(LookBackPageTest, TheOnThisDayCardKeepsToTheWidthOfTheWideSidebar) {
+    const QDate today(2025, 3, 14);
+    DiaryEntry longTitle = entry("y1", {2024, 3, 14}, {9, 0}, "happy");
+    longTitle.title = QString(120, QLatin1Char('w'));
+    seed({longTitle, entry("y2", {2022, 3, 14}, {9, 0}, "sad")});
+    HomePage home(PageContext{&container, nullptr, {}});
+    home.homeList()->setTodayForTesting(today);
+    home.resize(1400, 900);
+    home.show();
+    QWidget* card = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        card = home.findChild<QWidget*>(QStringLiteral("home-on-this-day-card"));
+        return card && card->isVisible();
+    }));
+    auto* sidebar = home.findChild<QScrollArea*>(QStringLiteral("home-right-sidebar"));
+    ASSERT_NE(sidebar, nullptr);
+    // Wider content would be cut off on the right: the sidebar never scrolls sideways.
+    EXPECT_LE(sidebar->widget()->width(), sidebar->viewport()->width());
+    EXPECT_LE(card->mapTo(sidebar->viewport(), QPoint(card->width(), 0)).x(),
+              sidebar->viewport()->width());
 }
