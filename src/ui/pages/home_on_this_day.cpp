@@ -4,7 +4,6 @@
 #include "kit/app_glyphs.h"
 #include "kit/pill.h"
 #include "kit/theme_hub.h"
-#include "kit/titled_card.h"
 #include "kit/wrap_row.h"
 
 #include <QAbstractButton>
@@ -13,6 +12,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -34,6 +35,8 @@ public:
         if (year.entries.size() > 2) m_titles << s.entryCountLabel(int(year.entries.size()));
         setCursor(Qt::PointingHandCursor);
         setText(m_heading);
+        // A button's size hint is its least width; the titles elide instead.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override { return {280, 30 + 20 * int(m_titles.size())}; }
     QSize minimumSizeHint() const override { return {120, sizeHint().height()}; }
@@ -80,6 +83,25 @@ private:
     QStringList m_titles;
 };
 
+// The sidebar's card look, so the card sits among the overview and filter cards
+// as one of them.
+class OnThisDayCard : public QWidget {
+public:
+    explicit OnThisDayCard(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const DiaryTheme& theme = ThemeHub::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(theme.card.color.isValid() ? theme.card.color : theme.scheme.surface);
+        p.setPen(QPen(theme.card.border.isValid() ? theme.card.border : theme.divider,
+                      std::max<qreal>(theme.card.borderWidth, 1.0)));
+        const qreal r = theme.card.radius > 0 ? std::min<qreal>(theme.card.radius, 26) : 24;
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
+    }
+};
+
 bool sameFilter(const CalendarFilter& a, const CalendarFilter& b) {
     if (a.mode != b.mode) return false;
     if (a.isDay()) return a.day == b.day;
@@ -99,16 +121,25 @@ QWidget* buildOnThisDayCard(const QList<OnThisDayYear>& years, OnThisDayChoice c
                             QWidget* parent) {
     if (years.isEmpty()) return nullptr;
     const AppStrings s = AppStrings::current();
-    auto* card = new TitledCard(CardSurface::panel, parent);
+    const DiaryTheme& theme = ThemeHub::current();
+    auto* card = new OnThisDayCard(parent);
     card->setObjectName(QStringLiteral("home-on-this-day-card"));
-    card->title()->setText(s.onThisDayTitle());
-    card->text()->hide();
-    card->column()->setSpacing(8);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 18, 20, 20);
+    column->setSpacing(8);
+    // Styled once: Home builds its sidebar again when the theme changes.
+    auto* title = new QLabel(s.onThisDayTitle(), card);
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(theme.text.titleMedium.withWeight(800).font());
+    QPalette pal = title->palette();
+    pal.setColor(QPalette::WindowText, theme.scheme.onSurface);
+    title->setPalette(pal);
+    column->addWidget(title);
     for (const OnThisDayYear& year : years) {
         auto* row = new OnThisDayRow(year, card);
         row->setObjectName(QStringLiteral("home-on-this-day-%1").arg(year.year));
         QObject::connect(row, &QAbstractButton::clicked, card, [choose, year] { choose(year); });
-        card->column()->addWidget(row);
+        column->addWidget(row);
     }
     return card;
 }
