@@ -74,8 +74,8 @@ TEST(DiaryShell, LookBackIsADestinationOfTheRailAndTheTabBar) {
     QWidget* view = router.view();
     router.go(QStringLiteral("/"));
     view->show();
-    for (auto [width, item] : {std::pair{1200, "shell-rail-look-back"},
-                               std::pair{700, "shell-tab-look-back"}}) {
+    for (auto [width, item] :
+         {std::pair{1200, "shell-rail-look-back"}, std::pair{700, "shell-tab-look-back"}}) {
         router.go(QStringLiteral("/"));
         view->resize(width, 800);
         QCoreApplication::processEvents();
