@@ -1,6 +1,7 @@
 #include "cli/cli_command.h"
 
 #include "cli/entry_json.h"
+#include "cli/look_back_output.h"
 #include "core/ai/diary_ai_failure_message.h"
 #include "core/ai/diary_ai_providers.h"
 #include "core/container/app_container.h"
@@ -15,6 +16,7 @@
 #include "core/export/diary_export_service.h"
 #include "core/export/export_documents.h"
 #include "core/export/export_names.h"
+#include "core/lookback/look_back.h"
 #include "core/migration/diary_migration_providers.h"
 #include "core/migration/diary_migration_service.h"
 #include "core/platform/local_storage_service.h"
@@ -408,6 +410,55 @@ QCoro::Task<void> runSearch(CliContext& context) {
     for (const DiaryEntry& entry : found) context.print(entryListLine(entry));
 }
 
+// --- on-this-day and stats --------------------------------------------------
+
+QCoro::Task<QList<DiaryEntry>> entriesOrFailure(CliContext& context) {
+    const AppStrings strings = context.strings;
+    QCoro::Task<QList<DiaryEntry>> listing =
+        failingWith(activeEntries(context),
+                    [strings](const QString& e) { return strings.failedToLoadEntries(e); });
+    co_return co_await std::move(listing);
+}
+
+QCoro::Task<void> runOnThisDay(CliContext& context) {
+    QDate day = QDate::currentDate();
+    if (const auto given = context.arguments.value(QStringLiteral("--date"))) {
+        const std::optional<QDate> parsed = parseIsoDay(*given);
+        if (!parsed) throw CliUsageError(context.texts.badDate(*given));
+        day = *parsed;
+    }
+    QCoro::Task<QList<DiaryEntry>> listing = entriesOrFailure(context);
+    const QList<DiaryEntry> all = co_await std::move(listing);
+    const QList<DiaryEntry> entries = onThisDayEntries(all, day);
+    if (context.arguments.has(QStringLiteral("--json"))) {
+        printJson(context, entriesToJson(entries));
+        co_return;
+    }
+    for (const DiaryEntry& entry : entries) context.print(entryListLine(entry));
+}
+
+QCoro::Task<void> runStats(CliContext& context) {
+    const QDate today = QDate::currentDate();
+    int year = today.year();
+    if (const auto given = context.arguments.value(QStringLiteral("--year"))) {
+        bool ok = false;
+        year = given->toInt(&ok);
+        if (!ok || given->size() != 4 || year < 1)
+            throw CliUsageError(context.texts.badYear(*given));
+    }
+    QCoro::Task<QList<DiaryEntry>> listing = entriesOrFailure(context);
+    const QList<DiaryEntry> entries = co_await std::move(listing);
+    QCoro::Task<QList<DiaryMood>> moods = moodLibrary(context);
+    const QList<DiaryMood> library = co_await std::move(moods);
+    const LookBackYear stats = computeLookBackYear(entries, year, today);
+    if (context.arguments.has(QStringLiteral("--json"))) {
+        printJson(context, lookBackYearToJson(stats, library));
+        co_return;
+    }
+    for (const QString& line : lookBackYearLines(stats, library, context.strings.isChinese()))
+        context.print(line);
+}
+
 }  // namespace
 
 const QList<CliCommand>& cliCommands() {
@@ -454,6 +505,20 @@ const QList<CliCommand>& cliCommands() {
          {},
          never,
          runSearch},
+        {QStringLiteral("on-this-day"),
+         0,
+         0,
+         {QStringLiteral("--json")},
+         {QStringLiteral("--date")},
+         never,
+         runOnThisDay},
+        {QStringLiteral("stats"),
+         0,
+         0,
+         {QStringLiteral("--json")},
+         {QStringLiteral("--year")},
+         never,
+         runStats},
     };
     return commands;
 }

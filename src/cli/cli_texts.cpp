@@ -21,6 +21,9 @@ QString CliTexts::help() const {
         u"  search <词语>... [--trash] [--json]\n"
         u"                                 搜索日记（标题、正文、标签、地点、心情与 AI 文字），\n"
         u"                                 以 list 的形式输出；词语原样匹配，须全部出现\n"
+        u"  on-this-day [--date yyyy-MM-dd] [--json]\n"
+        u"                                 往年今日写下的日记（最近的年份在前）\n"
+        u"  stats [--year YYYY] [--json]   一年的每月心情、写作天数、连续天数和常用标签\n"
         u"\n"
         u"选项：\n"
         u"  --lang zh|en                   输出与导出所用的语言\n"
@@ -47,6 +50,10 @@ QString CliTexts::help() const {
         u"  search <words>... [--trash] [--json]\n"
         u"                                 entries holding every word (title, text, tags,\n"
         u"                                 place, mood, AI texts), printed as list prints\n"
+        u"  on-this-day [--date yyyy-MM-dd] [--json]\n"
+        u"                                 entries written on this day in earlier years\n"
+        u"  stats [--year YYYY] [--json]   a year's moods by month, days written, streaks\n"
+        u"                                 and top tags\n"
         u"\n"
         u"Options:\n"
         u"  --lang zh|en                   language of printed texts and exports\n"
@@ -114,6 +121,15 @@ QString CliTexts::importNeedsConfirmation(int entryCount) const {
            pick(u" 篇，含垃圾桶中的），设置保留。确认请加 --yes 再运行。",
                 u" entries of this diary (the trash included) with the package's; settings "
                 u"stay. Run it again with --yes to go ahead.");
+}
+
+QString CliTexts::badDate(const QString& value) const {
+    return pick(u"--date 需要 yyyy-MM-dd 形式的日期：", u"--date takes a date as yyyy-MM-dd: ") +
+           value;
+}
+
+QString CliTexts::badYear(const QString& value) const {
+    return pick(u"--year 需要四位数的年份：", u"--year takes a four-digit year: ") + value;
 }
 
 }  // namespace velmora::cli

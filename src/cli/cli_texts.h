@@ -25,6 +25,8 @@ public:
     QString noTrashedEntry(const QString& id) const;
     QString dataFolderBusy() const;
     QString importNeedsConfirmation(int entryCount) const;
+    QString badDate(const QString& value) const;
+    QString badYear(const QString& value) const;
 
 private:
     QString pick(const char16_t* chinese, const char16_t* english) const {

@@ -576,6 +576,22 @@ void paintGlyph(QPainter& painter, AppGlyph glyph, const QRectF& box, const QCol
         painter.drawLine(QPointF(12, tip), QPointF(16, wing));
         break;
     }
+    case AppGlyph::lookBack: {
+        // Most of a circle, open at the left where an arrowhead turns it back,
+        // and the hands of a clock inside.
+        const QRectF ring(4, 4, 16, 16);
+        QPainterPath arc;
+        arc.arcMoveTo(ring, 150);
+        arc.arcTo(ring, 150, -300);
+        painter.drawPath(arc);
+        const qreal angle = 150 * M_PI / 180;
+        const QPointF start = ring.center() + QPointF(8 * std::cos(angle), -8 * std::sin(angle));
+        painter.drawLine(start, start + QPointF(-0.2, -3.6));
+        painter.drawLine(start, start + QPointF(3.4, 0.6));
+        painter.drawLine(QPointF(12, 8), QPointF(12, 12.3));
+        painter.drawLine(QPointF(12, 12.3), QPointF(15, 14));
+        break;
+    }
     }
     painter.restore();
 }

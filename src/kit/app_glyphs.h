@@ -89,6 +89,8 @@ enum class AppGlyph {
     imageSearch,
     // Moving data out and in.
     upload,
+    // A clock with an arrow turning back: looking back over the past.
+    lookBack,
 };
 
 // Draws the glyph centred in box, as large as the box's shorter side, in the

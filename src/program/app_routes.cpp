@@ -24,6 +24,7 @@ std::vector<RouteDefinition> appRouteTable() {
         {QStringLiteral("/camera"), {}, T::detail, createCameraCapturePage},
         {QStringLiteral("/video-preview"), {}, T::detail, createVideoPreviewPage},
         {QStringLiteral("/image-preview"), {}, T::detail, createImagePreviewPage},
+        {QStringLiteral("/look-back"), {}, T::section, createLookBackPage},
     };
 }
 

@@ -57,6 +57,7 @@ constexpr AppGlyph kEveryGlyph[] = {
     AppGlyph::download,
     AppGlyph::photos,
     AppGlyph::upload,
+    AppGlyph::lookBack,
 };
 
 struct Painted {

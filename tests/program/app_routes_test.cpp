@@ -15,7 +15,8 @@ TEST(AppRoutes, EveryLocationResolvesAndUnknownOnesGiveTheErrorPage) {
     AppContainer container;
     AppRouter router(&container, appRouteTable(), routeErrorPage);
     const QStringList known = {"/", "/timeline", "/editor", "/settings", "/trash", "/trash/preview",
-                               "/migration", "/camera", "/video-preview", "/image-preview"};
+                               "/migration", "/camera", "/video-preview", "/image-preview",
+                               "/look-back"};
     for (const QString& location : known) {
         router.go(location);
         EXPECT_EQ(router.currentPageKey(), location);

@@ -64,7 +64,32 @@ TEST(DiaryShell, SettingsMarksNoTabButTheRailsSettingsItem) {
     EXPECT_EQ(DiaryShell::indexForLocation("/editor"), 1);
     EXPECT_EQ(DiaryShell::indexForLocation("/trash/preview"), 2);
     EXPECT_EQ(DiaryShell::indexForLocation("/migration"), 0);
+    EXPECT_EQ(DiaryShell::indexForLocation("/look-back"), 3);
     delete view;
+}
+
+TEST(DiaryShell, LookBackIsADestinationOfTheRailAndTheTabBar) {
+    AppContainer container;
+    AppRouter router(&container, appRouteTable(), routeErrorPage);
+    QWidget* view = router.view();
+    router.go(QStringLiteral("/"));
+    view->show();
+    for (auto [width, item] :
+         {std::pair{1200, "shell-rail-look-back"}, std::pair{700, "shell-tab-look-back"}}) {
+        router.go(QStringLiteral("/"));
+        view->resize(width, 800);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(shown(router.currentPage(), item)) << item;
+        QTest::mouseClick(router.currentPage()->findChild<QWidget*>(QString::fromLatin1(item)),
+                          Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return router.currentLocation() == QStringLiteral("/look-back"); }));
+        EXPECT_EQ(router.currentPage()->objectName(), QStringLiteral("look-back-page"));
+        EXPECT_TRUE(selected(router.currentPage(), item)) << item;
+    }
+    // The router does not own its view; left alive, its pages would outlive the container.
+    delete view;
+    container.dispose();
 }
 
 TEST(DiaryShell, TheGuardHoldsNavigationUntilItAnswers) {

@@ -600,4 +600,36 @@ QString AppStrings::noSearchResults(const QString& query) const {
     return pick(u"没有找到包含“"_s + query + u"”的日记"_s, u"No entries contain “"_s + query + u"”"_s);
 }
 
+// Look back
+#define TEXT(name, chinese, english) \
+    QString AppStrings::name() const { return pick(u"" chinese, u"" english); }
+TEXT(lookBackNav, "回顾", "Look back")
+TEXT(onThisDayTitle, "那年今天", "On this day")
+TEXT(lookBackCalendarTitle, "心情日历", "Mood calendar")
+TEXT(lookBackMonthsTitle, "每月心情", "Moods by month")
+TEXT(lookBackTopTagsTitle, "常用标签", "Top tags")
+TEXT(lookBackNoTags, "这一年还没有用过标签。", "No tags used this year.")
+TEXT(lookBackCurrentStreak, "当前连续", "Current streak")
+TEXT(lookBackLongestStreak, "最长连续", "Longest streak")
+TEXT(lookBackDaysWritten, "今年写了", "Days written")
+TEXT(lookBackPreviousYear, "上一年", "Previous year")
+TEXT(lookBackNextYear, "下一年", "Next year")
+#undef TEXT
+
+QString AppStrings::yearsAgo(int years) const {
+    const QString n = QString::number(years);
+    if (m_isChinese) return n + u" 年前"_s;
+    return n + (years == 1 ? u" year ago"_s : u" years ago"_s);
+}
+
+QString AppStrings::dayCount(int days) const {
+    const QString n = QString::number(days);
+    if (m_isChinese) return n + u" 天"_s;
+    return n + (days == 1 ? u" day"_s : u" days"_s);
+}
+
+QString AppStrings::lookBackYearLabel(int year) const {
+    return m_isChinese ? QString::number(year) + u" 年"_s : QString::number(year);
+}
+
 }  // namespace velmora

@@ -399,6 +399,21 @@ public:
     QString searchEmptyHint() const;
     // The query is shown as typed, between quotes.
     QString noSearchResults(const QString& query) const;
+    // Look back: on this day, the year calendar, streaks.
+    QString lookBackNav() const;
+    QString onThisDayTitle() const;
+    QString yearsAgo(int years) const;
+    QString dayCount(int days) const;
+    QString lookBackCalendarTitle() const;
+    QString lookBackMonthsTitle() const;
+    QString lookBackTopTagsTitle() const;
+    QString lookBackNoTags() const;
+    QString lookBackCurrentStreak() const;
+    QString lookBackLongestStreak() const;
+    QString lookBackDaysWritten() const;
+    QString lookBackPreviousYear() const;
+    QString lookBackNextYear() const;
+    QString lookBackYearLabel(int year) const;
 
 private:
     QString pick(const char16_t* chinese, const char16_t* english) const;

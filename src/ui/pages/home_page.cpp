@@ -18,6 +18,7 @@
 #include "kit/keyboard_focus_rings.h"
 #include "kit/pill.h"
 #include "kit/theme_hub.h"
+#include "ui/pages/home_on_this_day.h"
 #include "ui/pages/home_search_field.h"
 #include "ui/widgets/date_picker_sheet.h"
 #include "ui/widgets/diary_shell.h"
@@ -303,6 +304,12 @@ HomeList::~HomeList() {
     }
 }
 
+void HomeList::setTodayForTesting(QDate today) {
+    m_fixedToday = today;
+    m_onThisDay = onThisDay(m_entries, today);
+    if (m_layoutBuilt) rebuild();
+}
+
 QDate HomeList::today() const {
     return m_fixedToday ? *m_fixedToday : QDate::currentDate();
 }
@@ -310,6 +317,7 @@ QDate HomeList::today() const {
 void HomeList::setEntries(const QList<DiaryEntry>& entries) {
     m_entries = entries;
     m_corpus.reset();
+    m_onThisDay = onThisDay(m_entries, today());
     rebuild();
     // The open search is asked again of the new texts.
     if (!SearchQuery::parse(m_searchField->text()).isEmpty()) startSearch();
@@ -610,6 +618,10 @@ QWidget* HomeList::buildNarrowHeader() {
     }
     pillRow->addStretch(1);
     cardLayout->addLayout(pillRow);
+    if (QWidget* pills = buildOnThisDayPills(
+            m_onThisDay, m_filter, [this](const OnThisDayYear& y) { setFilter(onThisDayFilter(y)); },
+            card))
+        cardLayout->addWidget(pills);
     layout->addWidget(card);
     layout->addWidget(buildSectionHeader(true));
 
@@ -726,6 +738,9 @@ QWidget* HomeList::buildSidebar() {
     }
     ol->addWidget(chipRow);
     layout->addWidget(overview);
+    if (QWidget* card = buildOnThisDayCard(
+            m_onThisDay, [this](const OnThisDayYear& y) { setFilter(onThisDayFilter(y)); }, panel))
+        layout->addWidget(card);
 
     // Custom filters.
     auto* custom = new HomeCardFrame(panel);
@@ -871,6 +886,10 @@ HomePage::HomePage(const PageContext& context, QWidget* parent)
     refreshVisualMedia();
     refresh();
     refreshTitle();
+    // Look back's calendar asks for one day with "/?day=yyyy-MM-dd".
+    const QDate day = QDate::fromString(m_context.match.query.queryItemValue(QStringLiteral("day")),
+                                        QStringLiteral("yyyy-MM-dd"));
+    if (day.isValid()) m_list->setFilter(CalendarFilter::forDay(day));
 }
 
 void HomePage::changeEvent(QEvent* event) {

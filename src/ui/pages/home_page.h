@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/domain/diary_entry.h"
+#include "core/lookback/look_back.h"
 #include "kit/app_router.h"
 #include "ui/models/home_filter.h"
 
@@ -37,7 +38,7 @@ public:
     void setShowVisualMedia(bool show);
 
     // Today is read from the clock unless a test fixes it.
-    void setTodayForTesting(QDate today) { m_fixedToday = today; }
+    void setTodayForTesting(QDate today);
     QDate today() const;
 
     const CalendarFilter& filter() const { return m_filter; }
@@ -112,6 +113,8 @@ private:
     QStringList m_highlightTerms;
     QString m_appliedQuery;
     int m_searchGeneration = 0;
+    // Worked out once per list of entries, not on every rebuild.
+    QList<OnThisDayYear> m_onThisDay;
 };
 
 // The first screen: the shell with the entry list, or its loading and error

@@ -18,6 +18,7 @@ QWidget* createMigrationPage(const PageContext& context);
 QWidget* createCameraCapturePage(const PageContext& context);
 QWidget* createVideoPreviewPage(const PageContext& context);
 QWidget* createImagePreviewPage(const PageContext& context);
+QWidget* createLookBackPage(const PageContext& context);
 
 // Whether the camera location asks for video mode: exactly "video".
 bool cameraLocationWantsVideo(const QUrlQuery& query);

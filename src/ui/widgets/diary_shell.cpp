@@ -176,6 +176,7 @@ std::optional<int> DiaryShell::indexForLocation(const QString& location) {
     if (location.startsWith(QLatin1String("/settings"))) return std::nullopt;
     if (location.startsWith(QLatin1String("/editor"))) return 1;
     if (location.startsWith(QLatin1String("/trash"))) return 2;
+    if (location.startsWith(QLatin1String("/look-back"))) return 3;
     return 0;
 }
 
@@ -225,6 +226,9 @@ DiaryShell::DiaryShell(const PageContext& context, QWidget* parent)
     m_railTrash->setObjectName(QStringLiteral("shell-rail-trash"));
     railLayout->addWidget(m_railHome);
     railLayout->addWidget(m_railWrite);
+    m_railLookBack = new ShellNavItem(AppGlyph::lookBack, AppGlyph::lookBack, 26, true, m_rail);
+    m_railLookBack->setObjectName(QStringLiteral("shell-rail-look-back"));
+    railLayout->addWidget(m_railLookBack);
     railLayout->addWidget(m_railSettings);
     railLayout->addStretch(1);
     railLayout->addWidget(m_railTrash);
@@ -241,16 +245,17 @@ DiaryShell::DiaryShell(const PageContext& context, QWidget* parent)
     m_tabHome->setObjectName(QStringLiteral("shell-tab-home"));
     m_tabWrite->setObjectName(QStringLiteral("shell-tab-write"));
     m_tabTrash->setObjectName(QStringLiteral("shell-tab-trash"));
-    for (ShellNavItem* item : {m_tabHome, m_tabWrite, m_tabTrash}) tabLayout->addWidget(item, 1);
+    m_tabLookBack = new ShellNavItem(AppGlyph::lookBack, AppGlyph::lookBack, 30, false, m_tabBar);
+    m_tabLookBack->setObjectName(QStringLiteral("shell-tab-look-back"));
+    for (ShellNavItem* item : {m_tabHome, m_tabWrite, m_tabLookBack, m_tabTrash})
+        tabLayout->addWidget(item, 1);
 
     const QList<std::pair<ShellNavItem*, QString>> destinations = {
-        {m_railHome, QStringLiteral("/")},
-        {m_tabHome, QStringLiteral("/")},
-        {m_railWrite, QStringLiteral("/editor")},
-        {m_tabWrite, QStringLiteral("/editor")},
-        {m_railTrash, QStringLiteral("/trash")},
-        {m_tabTrash, QStringLiteral("/trash")},
-        {m_railSettings, QStringLiteral("/settings")}};
+        {m_railHome, QStringLiteral("/")},       {m_tabHome, QStringLiteral("/")},
+        {m_railWrite, QStringLiteral("/editor")}, {m_tabWrite, QStringLiteral("/editor")},
+        {m_railTrash, QStringLiteral("/trash")},  {m_tabTrash, QStringLiteral("/trash")},
+        {m_railSettings, QStringLiteral("/settings")},
+        {m_railLookBack, QStringLiteral("/look-back")}, {m_tabLookBack, QStringLiteral("/look-back")}};
     for (const auto& [item, target] : destinations) {
         connect(item, &QAbstractButton::clicked, this,
                 [this, target = target] { requestNavigation(target); });
@@ -280,6 +285,8 @@ void DiaryShell::retranslate() {
     m_railTrash->setText(s.trashNav());
     m_tabTrash->setText(s.trashNav());
     m_railSettings->setText(s.settingsTitle());
+    m_railLookBack->setText(s.lookBackNav());
+    m_tabLookBack->setText(s.lookBackNav());
     m_gear->setToolTip(s.settingsTooltip());
 }
 
@@ -295,6 +302,8 @@ void DiaryShell::refreshSelection() {
     m_tabHome->setSelected(tab == 0);
     m_tabWrite->setSelected(tab == 1);
     m_tabTrash->setSelected(tab == 2);
+    m_railLookBack->setSelected(index == 3);
+    m_tabLookBack->setSelected(tab == 3);
 }
 
 void DiaryShell::setTitle(const QString& title) {

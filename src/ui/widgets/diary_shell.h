@@ -47,7 +47,7 @@ public:
     static constexpr int wideBreakpoint = 860;
 
     // The destination index a location marks: none for settings, 1 for the
-    // editor, 2 for the trash, 0 for anything else.
+    // editor, 2 for the trash, 3 for Look back, 0 for anything else.
     static std::optional<int> indexForLocation(const QString& location);
 
     explicit DiaryShell(const PageContext& context, QWidget* parent = nullptr);
@@ -106,6 +106,8 @@ private:
     ShellNavItem* m_tabHome;
     ShellNavItem* m_tabWrite;
     ShellNavItem* m_tabTrash;
+    ShellNavItem* m_railLookBack;
+    ShellNavItem* m_tabLookBack;
 };
 
 // A round icon button in the header bar's style.

@@ -1,0 +1,190 @@
+#include "core/lookback/look_back.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+struct DatedEntry {
+    QDate day;
+    const DiaryEntry* entry;
+};
+
+std::vector<DatedEntry> datedActiveEntries(const QList<DiaryEntry>& entries) {
+    std::vector<DatedEntry> dated;
+    dated.reserve(size_t(entries.size()));
+    for (const DiaryEntry& entry : entries) {
+        if (entry.isTrashed()) continue;
+        const QDate day = lookBackDay(entry);
+        if (day.isValid()) dated.push_back({day, &entry});
+    }
+    return dated;
+}
+
+// Mood tallies that remember when each mood was last used, for the tie rule.
+class MoodTally {
+public:
+    void add(const DiaryEntry& entry) {
+        Slot& slot = m_slots[entry.mood.id];
+        ++slot.count;
+        const qint64 at = entry.createdAt.toMSecsSinceEpoch();
+        if (slot.count == 1 || at >= slot.latest) slot.latest = at;
+    }
+    QString winner() const {
+        QString best;
+        const Slot* bestSlot = nullptr;
+        for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it) {
+            const Slot& slot = it.value();
+            if (!bestSlot || slot.count > bestSlot->count ||
+                (slot.count == bestSlot->count && slot.latest > bestSlot->latest)) {
+                best = it.key();
+                bestSlot = &slot;
+            }
+        }
+        return best;
+    }
+    MoodCounts counts() const {
+        MoodCounts counts;
+        for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it)
+            counts.insert(it.key(), it.value().count);
+        return counts;
+    }
+
+private:
+    struct Slot {
+        int count = 0;
+        qint64 latest = 0;
+    };
+    QMap<QString, Slot> m_slots;
+};
+
+int longestRun(const std::vector<QDate>& sortedDays) {
+    int longest = 0, run = 0;
+    QDate previous;
+    for (const QDate& day : sortedDays) {
+        run = previous.isValid() && previous.daysTo(day) == 1 ? run + 1 : 1;
+        longest = std::max(longest, run);
+        previous = day;
+    }
+    return longest;
+}
+
+WritingStreaks streaksOfDays(const QSet<QDate>& written, QDate today) {
+    std::vector<QDate> days(written.cbegin(), written.cend());
+    std::sort(days.begin(), days.end());
+    WritingStreaks streaks;
+    streaks.longest = longestRun(days);
+    // An unwritten today does not break the run yet: the day is not over.
+    QDate cursor = written.contains(today) ? today : today.addDays(-1);
+    while (written.contains(cursor)) {
+        ++streaks.current;
+        cursor = cursor.addDays(-1);
+    }
+    return streaks;
+}
+
+}  // namespace
+
+QDate lookBackDay(const DiaryEntry& entry) {
+    return entry.createdAt.toLocalTime().date();
+}
+
+bool isOnThisDay(QDate day, QDate today) {
+    if (!day.isValid() || !today.isValid() || day.year() >= today.year()) return false;
+    if (day.month() == today.month() && day.day() == today.day()) return true;
+    const bool leapDayMissing =
+        today.month() == 2 && today.day() == 28 && !QDate::isLeapYear(today.year());
+    return leapDayMissing && day.month() == 2 && day.day() == 29;
+}
+
+QList<OnThisDayYear> onThisDay(const QList<DiaryEntry>& entries, QDate today) {
+    QMap<int, OnThisDayYear> byYear;
+    for (const DatedEntry& dated : datedActiveEntries(entries)) {
+        if (!isOnThisDay(dated.day, today)) continue;
+        OnThisDayYear& year = byYear[dated.day.year()];
+        year.year = dated.day.year();
+        year.yearsAgo = today.year() - year.year;
+        if (!year.firstDay.isValid() || dated.day < year.firstDay) year.firstDay = dated.day;
+        if (!year.lastDay.isValid() || dated.day > year.lastDay) year.lastDay = dated.day;
+        year.entries << *dated.entry;
+    }
+    QList<OnThisDayYear> years;
+    for (auto it = byYear.begin(); it != byYear.end(); ++it) {
+        std::stable_sort(
+            it->entries.begin(), it->entries.end(),
+            [](const DiaryEntry& a, const DiaryEntry& b) { return a.createdAt > b.createdAt; });
+        years.prepend(*it);
+    }
+    return years;
+}
+
+QList<DiaryEntry> onThisDayEntries(const QList<DiaryEntry>& entries, QDate today) {
+    QList<DiaryEntry> flat;
+    for (const OnThisDayYear& year : onThisDay(entries, today)) flat << year.entries;
+    return flat;
+}
+
+QString dominantMood(const QList<DiaryEntry>& dayEntries) {
+    MoodTally tally;
+    for (const DiaryEntry& entry : dayEntries) tally.add(entry);
+    return tally.winner();
+}
+
+WritingStreaks writingStreaks(const QList<DiaryEntry>& entries, QDate today) {
+    QSet<QDate> written;
+    for (const DatedEntry& dated : datedActiveEntries(entries)) written.insert(dated.day);
+    return streaksOfDays(written, today);
+}
+
+LookBackYear computeLookBackYear(const QList<DiaryEntry>& entries, int year, QDate today,
+                                 int topTagCount) {
+    LookBackYear result;
+    result.year = year;
+    QSet<QDate> written;
+    QSet<int> years;
+    QMap<QDate, MoodTally> dayTallies;
+    QHash<QString, std::pair<int, MoodTally>> tags;
+    for (const DatedEntry& dated : datedActiveEntries(entries)) {
+        written.insert(dated.day);
+        years.insert(dated.day.year());
+        if (dated.day.year() != year) continue;
+        const DiaryEntry& entry = *dated.entry;
+        ++result.entries;
+        dayTallies[dated.day].add(entry);
+        ++result.months[size_t(dated.day.month() - 1)][entry.mood.id];
+        QSet<QString> seen;
+        for (const QString& tag : entry.tags) {
+            if (tag.isEmpty() || seen.contains(tag)) continue;
+            seen.insert(tag);
+            auto& slot = tags[tag];
+            ++slot.first;
+            slot.second.add(entry);
+        }
+    }
+    for (auto it = dayTallies.cbegin(); it != dayTallies.cend(); ++it) {
+        LookBackDayCell cell;
+        cell.moods = it.value().counts();
+        for (int count : cell.moods) cell.entries += count;
+        cell.moodId = it.value().winner();
+        result.days.insert(it.key(), cell);
+    }
+    result.daysWritten = int(result.days.size());
+    for (auto it = tags.cbegin(); it != tags.cend(); ++it)
+        result.topTags << LookBackTag{it.key(), it.value().first, it.value().second.counts()};
+    std::sort(result.topTags.begin(), result.topTags.end(),
+              [](const LookBackTag& a, const LookBackTag& b) {
+                  return a.entries != b.entries ? a.entries > b.entries : a.tag < b.tag;
+              });
+    if (result.topTags.size() > topTagCount) result.topTags.resize(std::max(0, topTagCount));
+    result.streaks = streaksOfDays(written, today);
+    result.yearsWithEntries = QList<int>(years.cbegin(), years.cend());
+    std::sort(result.yearsWithEntries.begin(), result.yearsWithEntries.end());
+    return result;
+}
+
+}  // namespace velmora
