@@ -70,7 +70,7 @@ void settle() {
 }
 
 // Down to the bottom in wheel-sized steps, painting each frame.
-FrameStats scrollDownAndUp(VirtualEntryList* list, int step) {
+FrameStats scrollDown(VirtualEntryList* list, int step) {
     QScrollBar* bar = list->verticalScrollBar();
     std::vector<double> times;
     auto frame = [&](int y) {
@@ -119,17 +119,21 @@ struct WidthResult {
     FrameStats media;
 };
 
-WidthResult measureWidth(AppContainer& container, HomePage* page, int width, int step) {
+WidthResult measureWidth(AppContainer& container, HomePage* page, int width, int step,
+                         int entries) {
     page->resize(width, 800);
     QCoreApplication::processEvents();
     VirtualEntryList* list = page->homeList()->list();
     spinUntil([&] { return !list->visibleCards().isEmpty(); }, 10000);
     WidthResult result;
-    showVisualMedia(container, false);
-    result.floor = scrollDownAndUp(list, step);
-    showVisualMedia(container, true);
+    // The comparison without photos and videos, for a diary small enough to scroll twice.
+    if (entries <= 2000 || qEnvironmentVariableIsSet("BENCH_MEDIA_OFF")) {
+        showVisualMedia(container, false);
+        result.floor = scrollDown(list, step);
+        showVisualMedia(container, true);
+    }
     MediaThumbnailCache::shared().clear();
-    result.media = scrollDownAndUp(list, step);
+    result.media = scrollDown(list, step);
     return result;
 }
 
@@ -168,7 +172,7 @@ int main(int argc, char** argv) {
     std::printf("one photo thumbnail decoded alone: %.1f ms\n", decodeMs);
     std::printf("scrolling top to bottom, %d px a frame:\n", step);
     for (const auto& [name, width] : {std::pair{"wide", 1280}, std::pair{"narrow", 420}}) {
-        const WidthResult r = measureWidth(container, page, width, step);
+        const WidthResult r = measureWidth(container, page, width, step, entries);
         std::printf("%s (%d px):\n", name, width);
         printStats("  photos and videos off", r.floor);
         printStats("  with photos and videos", r.media);
