@@ -37,7 +37,7 @@ int runChild(int argc, char** argv, int width) {
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setOrganizationName(QStringLiteral("velmora"));
     PlatformServices::registerDefaults();
-    auto* window = new MainWindow;
+    auto* window = new host::MainWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);
     mountDiaryApp(window);
     window->resize(width, 800);
