@@ -26,6 +26,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <stdexcept>
 #include <cstdio>
 
 using namespace velmora;
@@ -79,9 +80,7 @@ int main(int argc, char** argv) {
     const QString home = bench::cloneCachedDiary(entries);
     AppContainer container;
     auto diary = container.read(diaryControllerProvider);
-    auto trash = container.read(trashDiaryControllerProvider);
     bench::run(diary->future());
-    bench::run(trash->future());
     const DiaryMood mood = DiaryMood::defaults().front();
 
     // Trash and restore, against mv of the same files there and back.
@@ -92,16 +91,28 @@ int main(int argc, char** argv) {
     const QString aside = home + QStringLiteral("/aside");
     QDir().mkpath(aside);
     for (int r = 0; r < runs; ++r) {
-        trashBest = std::min(trashBest, timeMs([&] {
-            bench::run(diary->moveEntryToTrash(entry));
-            const auto trashed = trash->state().value();
-            auto found = std::find_if(trashed.begin(), trashed.end(),
-                                      [&](const DiaryEntry& e) { return e.id == entry.id; });
-            bench::run(trash->restoreEntries({*found}));
-        }));
-        for (const DiaryEntry& e : diary->state().value()) {
-            if (e.id == entry.id) entry = e;
+        const double trashMs = timeMs([&] { bench::run(diary->moveEntryToTrash(entry)); });
+        // The trash page reads the trash anew when it opens; not timed.
+        container.invalidate(trashDiaryControllerProvider);
+        auto trash = container.read(trashDiaryControllerProvider);
+        const auto trashed = bench::run(trash->future());
+        auto found = std::find_if(trashed.begin(), trashed.end(),
+                                  [&](const DiaryEntry& e) { return e.id == entry.id; });
+        if (found == trashed.end()) throw std::runtime_error("the entry is not in the trash");
+        const DiaryEntry inTrash = *found;
+        const double restoreMs = timeMs([&] { bench::run(trash->restoreEntries({inTrash})); });
+        trashBest = std::min(trashBest, trashMs + restoreMs);
+        // Restored files have new names: the entry as the list now holds it.
+        container.invalidate(diaryControllerProvider);
+        diary = container.read(diaryControllerProvider);
+        bool listed = false;
+        for (const DiaryEntry& e : bench::run(diary->future())) {
+            if (e.id == entry.id) {
+                entry = e;
+                listed = true;
+            }
         }
+        if (!listed) throw std::runtime_error("the restored entry is not listed");
         QStringList paths;
         for (const DiaryMedia& m : entry.media) paths << m.path;
         mvBest = std::min(mvBest, timeMs([&] {

@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
     const QString home = bench::cloneCachedDiary(entries);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 
