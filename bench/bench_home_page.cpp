@@ -1,7 +1,7 @@
 // The home page with a large diary (30,000 attachments for 10,000 entries:
 // 3000x2000 JPEGs, 720p clips and short recordings, each its own file),
 // wide and narrow: frame times while scrolling from the top to the bottom in
-// wheel-sized steps, with the thumbnails asked for meanwhile landing after each
+// wheel-sized steps (for a long list, 40 stretches of 75 steps spread over it), with the thumbnails asked for meanwhile landing after each
 // screen, and resident memory after both scrolls. For comparison it prints the
 // same scroll with photos and videos switched off and one photo's decode.
 //
@@ -69,6 +69,9 @@ void settle() {
     QCoreApplication::processEvents();
 }
 
+constexpr int kStretches = 40;
+constexpr int kStretchFrames = 75;
+
 // Down to the bottom in wheel-sized steps, painting each frame.
 FrameStats scrollDown(VirtualEntryList* list, int step) {
     QScrollBar* bar = list->verticalScrollBar();
@@ -84,7 +87,19 @@ FrameStats scrollDown(VirtualEntryList* list, int step) {
     list->scrollToY(0);
     settle();
     // The range grows and shrinks as rows get measured: read it every frame.
-    for (int y = step; y < bar->maximum(); y += step) frame(y);
+    // A long list is scrolled in stretches spread from the top to the bottom,
+    // each of kStretchFrames wheel steps; the jumps between them are not timed.
+    if (bar->maximum() / step <= kStretches * kStretchFrames) {
+        for (int y = step; y < bar->maximum(); y += step) frame(y);
+    } else {
+        for (int s = 0; s < kStretches; ++s) {
+            const int start = int(qint64(bar->maximum()) * s / kStretches);
+            list->scrollToY(start);
+            settle();
+            for (int f = 1; f <= kStretchFrames && start + f * step < bar->maximum(); ++f)
+                frame(start + f * step);
+        }
+    }
     frame(bar->maximum());
     settle();
     FrameStats stats;
