@@ -126,6 +126,9 @@ bool FreedesktopThumbnailStore::save(const QString& path, Flavor flavor, const Q
     if (!file.open(QIODevice::WriteOnly)) return false;
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     QImageWriter writer(&file, "png");
+    // The lightest zlib level: a thumbnail written at the default one costs
+    // several times its decode, for a file a few per cent smaller.
+    writer.setQuality(90);
     if (!writer.write(image)) {
         file.cancelWriting();
         return false;
