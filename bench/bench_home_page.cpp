@@ -1,10 +1,9 @@
-// The home page with a large diary (default 10,000 entries, 30,000 attachments:
-// 3000x2000 JPEGs, 720p clips and short recordings, each its own file): time
-// from creating the page to the first painted list, the same process's time to
-// just read the rows, frame times while scrolling to the bottom and back up,
-// and resident memory. Frame figures stand beside a floor from the same run:
-// the same page and entries with photos and videos switched off, and the time
-// to decode one photo's thumbnail alone.
+// The home page with a large diary (30,000 attachments for 10,000 entries:
+// 3000x2000 JPEGs, 720p clips and short recordings, each its own file),
+// wide and narrow: frame times while scrolling from the top to the bottom in
+// wheel-sized steps (for a long list, 40 stretches of 75 steps spread over it), with the thumbnails asked for meanwhile landing after each
+// screen, and resident memory after both scrolls. For comparison it prints the
+// same scroll with photos and videos switched off and one photo's decode.
 //
 //   bench_home_page [entries] [step px]      (defaults 10000, 120)
 
@@ -12,11 +11,11 @@
 #include "core/controllers/diary_controller.h"
 #include "core/controllers/diary_controller_providers.h"
 #include "core/data/diary_data_providers.h"
-#include "core/data/diary_database.h"
 #include "core/settings/diary_list_visual_media_visibility_controller.h"
 #include "core/settings/settings_providers.h"
 #include "kit/theme_hub.h"
 #include "support/bench_media.h"
+#include "support/bench_rows.h"
 #include "support/diary_fixture.h"
 #include "ui/media/media_thumbnail_cache.h"
 #include "ui/media/visual_media_tile.h"
@@ -38,15 +37,6 @@
 using namespace velmora;
 
 namespace {
-
-long residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 void spinUntil(const std::function<bool()>& done, int timeoutMs = -1) {
     QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(timeoutMs));
@@ -79,8 +69,11 @@ void settle() {
     QCoreApplication::processEvents();
 }
 
-// Down to the bottom in wheel-sized steps and back up, painting each frame.
-FrameStats scrollDownAndUp(VirtualEntryList* list, int step) {
+constexpr int kStretches = 40;
+constexpr int kStretchFrames = 75;
+
+// Down to the bottom in wheel-sized steps, painting each frame.
+FrameStats scrollDown(VirtualEntryList* list, int step) {
     QScrollBar* bar = list->verticalScrollBar();
     std::vector<double> times;
     auto frame = [&](int y) {
@@ -94,10 +87,20 @@ FrameStats scrollDownAndUp(VirtualEntryList* list, int step) {
     list->scrollToY(0);
     settle();
     // The range grows and shrinks as rows get measured: read it every frame.
-    for (int y = step; y < bar->maximum(); y += step) frame(y);
+    // A long list is scrolled in stretches spread from the top to the bottom,
+    // each of kStretchFrames wheel steps; the jumps between them are not timed.
+    if (bar->maximum() / step <= kStretches * kStretchFrames) {
+        for (int y = step; y < bar->maximum(); y += step) frame(y);
+    } else {
+        for (int s = 0; s < kStretches; ++s) {
+            const int start = int(qint64(bar->maximum()) * s / kStretches);
+            list->scrollToY(start);
+            settle();
+            for (int f = 1; f <= kStretchFrames && start + f * step < bar->maximum(); ++f)
+                frame(start + f * step);
+        }
+    }
     frame(bar->maximum());
-    settle();
-    while (bar->value() > 0) frame(std::max(0, bar->value() - step));
     settle();
     FrameStats stats;
     stats.pictures = picturesOnScreen(list);
@@ -126,21 +129,40 @@ void showVisualMedia(AppContainer& container, bool show) {
     QCoreApplication::processEvents();
 }
 
+struct WidthResult {
+    FrameStats floor;
+    FrameStats media;
+};
+
+WidthResult measureWidth(AppContainer& container, HomePage* page, int width, int step,
+                         int entries) {
+    page->resize(width, 800);
+    QCoreApplication::processEvents();
+    VirtualEntryList* list = page->homeList()->list();
+    spinUntil([&] { return !list->visibleCards().isEmpty(); }, 10000);
+    WidthResult result;
+    // The comparison without photos and videos, for a diary small enough to scroll twice.
+    if (entries <= 2000 || qEnvironmentVariableIsSet("BENCH_MEDIA_OFF")) {
+        showVisualMedia(container, false);
+        result.floor = scrollDown(list, step);
+        showVisualMedia(container, true);
+    }
+    MediaThumbnailCache::shared().clear();
+    result.media = scrollDown(list, step);
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int entries = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int entries = bench::entriesArgument(argc, argv, 10000);
     const int step = argc > 2 ? std::max(1, std::atoi(argv[2])) : 120;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
-    const QString home = bench::makeTempHome();
-    QElapsedTimer fillTimer;
-    fillTimer.start();
-    bench::fillDiary(home, entries);
-    std::printf("diary filled in %.1f s\n", fillTimer.nsecsElapsed() / 1e9);
+    const QString home = bench::cloneCachedDiary(entries);
 
-    // Floor of the media work: one photo's thumbnail decoded alone.
+    // One photo's thumbnail decoded alone.
     double decodeMs = 0;
     {
         const auto pool = bench::preparedMediaPool();
@@ -151,55 +173,37 @@ int main(int argc, char** argv) {
         decodeMs = t.nsecsElapsed() / 1e6 / pool.photos.size();
     }
 
-    // The floor of the first paint: reading the same rows through the database alone.
-    double readMs = 0;
-    {
-        DiaryDatabase database;
-        QElapsedTimer t;
-        t.start();
-        auto future = database.listEntries();
-        future.waitForFinished();
-        readMs = t.nsecsElapsed() / 1e6;
-        std::printf("rows read: %lld entries\n", static_cast<long long>(future.result().size()));
-    }
-
     AppContainer container;
-    QElapsedTimer timer;
-    timer.start();
     auto* page = new HomePage(PageContext{&container, nullptr, {}});
-    const double constructedMs = timer.nsecsElapsed() / 1e6;
     page->resize(1280, 800);
     page->show();
-    const double shownMs = timer.nsecsElapsed() / 1e6;
-    std::printf("constructed %.1f ms, shown %.1f ms\n", constructedMs, shownMs);
     VirtualEntryList* list = page->homeList()->list();
     auto controller = container.read(diaryControllerProvider);
     spinUntil([&] { return !controller->state().isLoading(); });
-    const double dataMs = timer.nsecsElapsed() / 1e6;
     spinUntil([&] { return page->homeList()->isVisible() && !list->visibleCards().isEmpty(); });
-    page->repaint();
-    const double firstPaintMs = timer.nsecsElapsed() / 1e6;
-
-    showVisualMedia(container, false);
-    const FrameStats floor = scrollDownAndUp(list, step);
-    showVisualMedia(container, true);
-    MediaThumbnailCache::shared().clear();
-    const FrameStats media = scrollDownAndUp(list, step);
-    const long rssKb = residentKb();
 
     std::printf("entries: %d, attachments: %d (3000x2000 JPEG, 720p clip, recording each)\n",
                 entries, entries * 3);
-    std::printf("read rows only (DiaryDatabase::listEntries): %.1f ms\n", readMs);
-    std::printf("page created -> first painted list:          %.1f ms (%.2fx the read)\n",
-                firstPaintMs, firstPaintMs / std::max(readMs, 0.001));
-    std::printf("  of which the entry list arrived after:    %.1f ms\n", dataMs);
-    std::printf("one photo thumbnail decoded alone:           %.1f ms\n", decodeMs);
-    std::printf("scrolling down and up, %d px a frame:\n", step);
-    printStats("  floor: photos and videos off", floor);
-    printStats("  with photos and videos", media);
-    std::printf("  thumbnails on the last screen: %d\n", media.pictures);
+    std::printf("one photo thumbnail decoded alone: %.1f ms\n", decodeMs);
+    std::printf("scrolling top to bottom, %d px a frame:\n", step);
+    for (const auto& [name, width] : {std::pair{"wide", 1280}, std::pair{"narrow", 420}}) {
+        const WidthResult r = measureWidth(container, page, width, step, entries);
+        std::printf("%s (%d px):\n", name, width);
+        printStats("  photos and videos off", r.floor);
+        printStats("  with photos and videos", r.media);
+        std::printf("  thumbnails on the last screen: %d\n", r.media.pictures);
+        const QString suffix = QStringLiteral(", ") + QLatin1String(name);
+        bench::printRow(QStringLiteral("scroll longest frame") + suffix, entries,
+                        bench::millis(r.media.longest), {}, QStringLiteral("16 ms"),
+                        r.media.longest <= 16);
+        bench::printRow(QStringLiteral("scroll p95 frame") + suffix, entries,
+                        bench::millis(r.media.p95), {}, QStringLiteral("8 ms"), r.media.p95 <= 8);
+    }
     std::printf("cards ever created: %d\n", list->createdCardCount());
-    std::printf("resident memory: %.1f MB\n", rssKb / 1024.0);
+    const double rssMb = bench::residentKb() / 1024.0;
+    std::printf("resident memory: %.1f MB\n", rssMb);
+    bench::printRow(QStringLiteral("resident memory after scrolling"), entries,
+                    bench::megabytes(rssMb), {}, QStringLiteral("150 MB"), rssMb <= 150);
 
     delete page;
     container.dispose();

@@ -12,6 +12,7 @@
 #include "core/migration/diary_migration_service.h"
 #include "core/platform/local_storage_service.h"
 #include "core/platform/platform_services.h"
+#include "support/bench_rows.h"
 #include "support/diary_fixture.h"
 
 #include <QCoreApplication>
@@ -253,8 +254,9 @@ void syncDisk() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int entryCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int entryCount = bench::entriesArgument(argc, argv, 1000);
+    // A large diary copies gigabytes a run: once is enough to see the ratio.
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : entryCount > 2000 ? 1 : 3;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QGuiApplication app(argc, argv);
@@ -334,6 +336,14 @@ int main(int argc, char** argv) {
     std::printf("import over a full diary:         %8.1f ms  ratio %.2f  (backup: one more copy)\n",
                 overBest, overBest / copyBest);
     std::printf("budget: export and import within 1.3x of cp -r\n");
+    const QString floor = QStringLiteral("cp -r ") + bench::millis(copyBest);
+    const QString budget = QStringLiteral("1.3x = ") + bench::millis(1.3 * copyBest);
+    bench::printRow(QStringLiteral("migration export"), entryCount, bench::millis(exportBest),
+                    floor, budget, exportBest <= 1.3 * copyBest);
+    bench::printRow(QStringLiteral("migration import, empty diary"), entryCount,
+                    bench::millis(importBest), floor, budget, importBest <= 1.3 * copyBest);
+    bench::printRow(QStringLiteral("migration import, over a full diary"), entryCount,
+                    bench::millis(overBest), floor, budget, overBest <= 1.3 * copyBest);
     bench::removeHome(home);
     return 0;
 }

@@ -7,6 +7,8 @@
 #include "core/platform/platform_services.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -135,6 +137,54 @@ void fillDiary(const QString& home, int entryCount) {
         }
     }
     transaction.commit();
+}
+
+namespace {
+
+QString cacheRoot() {
+    const QString configured = qEnvironmentVariable("VELMORA_BENCH_CACHE");
+    return configured.isEmpty() ? QDir::tempPath() + QStringLiteral("/velmora-bench-cache")
+                                : configured;
+}
+
+void run(const QString& program, const QStringList& arguments) {
+    if (QProcess::execute(program, arguments) != 0)
+        throw std::runtime_error(("failed: " + program + QLatin1Char(' ') +
+                                  arguments.join(QLatin1Char(' ')))
+                                     .toStdString());
+}
+
+}  // namespace
+
+QString cloneCachedDiary(int entryCount) {
+    const QString cached = cacheRoot() + QStringLiteral("/diary-%1").arg(entryCount);
+    const QString complete = cached + QStringLiteral("/complete");
+    if (!QFileInfo::exists(complete)) {
+        QDir(cached).removeRecursively();
+        QDir().mkpath(cached);
+        fillDiary(cached, entryCount);
+        QFile marker(complete);
+        if (!marker.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot mark the diary");
+    }
+    const QString home = makeTempHome();
+    const QString documents = QStringLiteral("/Documents");
+    run(QStringLiteral("cp"), {QStringLiteral("-al"), cached + documents, home + documents});
+    useHome(home);
+    // The database is the one file a program changes: a copy of its own.
+    const QString database = DiaryDatabase::defaultPath();
+    const QString cachedDatabase = cached + database.mid(home.size());
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QFile::remove(database + suffix);
+        if (QFileInfo::exists(cachedDatabase + suffix) &&
+            !QFile::copy(cachedDatabase + suffix, database + suffix))
+            throw std::runtime_error("cannot copy the database");
+    }
+    SQLite::Database db(database.toStdString(), SQLite::OPEN_READWRITE);
+    SQLite::Statement rewrite(db, "UPDATE diary_media SET path = ? || substr(path, ?);");
+    rewrite.bind(1, home.toStdString());
+    rewrite.bind(2, static_cast<int>(cached.toUtf8().size()) + 1);
+    rewrite.exec();
+    return home;
 }
 
 }  // namespace velmora::bench

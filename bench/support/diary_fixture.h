@@ -19,4 +19,12 @@ void useHome(const QString& home);
 // rows are written with plain SQL in one transaction. Calls useHome(home).
 void fillDiary(const QString& home, int entryCount);
 
+// A diary of entryCount entries filled as by fillDiary, made once and kept in
+// the temporary folder (VELMORA_BENCH_CACHE, else <tmp>/velmora-bench-cache)
+// for every later program and run, then given to this process as a fresh HOME
+// of its own: the database copied, the media hard-linked, the paths rewritten,
+// the thumbnail cache empty. Calls useHome on the new home, which
+// removeHome deletes.
+QString cloneCachedDiary(int entryCount);
+
 }  // namespace velmora::bench

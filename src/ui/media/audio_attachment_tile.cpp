@@ -204,6 +204,35 @@ AudioAttachmentTile::AudioAttachmentTile(DiaryMedia media, std::function<void()>
     refresh();
 }
 
+bool AudioAttachmentTile::isReusable() const {
+    return !m_busy && m_state != AudioPlayerState::playing && m_state != AudioPlayerState::paused;
+}
+
+void AudioAttachmentTile::releasePlayer() {
+    if (!m_player || !isReusable()) return;
+    PlaybackCoordinator::stopped(this);
+    m_player->disconnect(this);
+    m_player.reset();
+    m_state = AudioPlayerState::stopped;
+    m_positionMs = 0;
+    m_durationMs = 0;
+    refresh();
+}
+
+void AudioAttachmentTile::setMedia(DiaryMedia media) {
+    if (!isReusable()) return;
+    releasePlayer();
+    m_media = std::move(media);
+    setObjectName(QStringLiteral("audio-attachment-tile-") + m_media.id);
+    m_state = AudioPlayerState::stopped;
+    m_positionMs = 0;
+    m_durationMs = 0;
+    m_error.reset();
+    m_failure.reset();
+    if (!QFileInfo::exists(m_media.path)) m_failure = MediaFailure::notFound;
+    refresh();
+}
+
 AudioAttachmentTile::~AudioAttachmentTile() {
     PlaybackCoordinator::stopped(this);
     // No event of the player reaches a tile that is going away.

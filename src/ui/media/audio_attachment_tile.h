@@ -28,6 +28,13 @@ public:
     ~AudioAttachmentTile() override;
 
     const DiaryMedia& media() const { return m_media; }
+    // Shows another recording, as a list card does when it is given another
+    // entry: the player of the previous one is released. Only while nothing
+    // plays or is on its way (isReusable()).
+    void setMedia(DiaryMedia media);
+    bool isReusable() const;
+    // Lets the player go (a new one is made on the next press).
+    void releasePlayer();
     QString titleText() const;
     QString statusText() const;
     AudioPlayerState playerState() const { return m_state; }

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include "ui/media/freedesktop_thumbnail_store.h"
+#include "ui/media/video_frame_helper.h"
 #include "ui/media/video_player.h"
 
 #include <QCoreApplication>
@@ -198,7 +200,8 @@ void MediaThumbnailCache::startPhoto(const QString& key) {
     ++m_runningPhotos;
     m_pool.start([this, key, path = job.path, edge = job.edge] {
         QString error;
-        QImage image = decodePhoto(path, edge, &error);
+        QImage fitted;
+        QImage image = photoThumbnail(path, edge, &error, &fitted);
         QMetaObject::invokeMethod(
             this,
             [this, key, image = std::move(image), error] {
@@ -211,12 +214,32 @@ void MediaThumbnailCache::startPhoto(const QString& key) {
                 finish(key, std::move(thumbnail));
             },
             Qt::QueuedConnection);
+        // Written after the tile has its picture: the disk is for the next start.
+        if (!fitted.isNull()) {
+            if (const auto flavor = FreedesktopThumbnailStore::flavorFor(edge))
+                FreedesktopThumbnailStore::save(path, *flavor, fitted);
+        }
     });
+}
+
+QImage MediaThumbnailCache::photoThumbnail(const QString& path, int edge, QString* error,
+                                           QImage* toStore) {
+    const auto flavor = FreedesktopThumbnailStore::flavorFor(edge);
+    if (!flavor) return decodePhoto(path, edge, error);
+    const QImage stored = FreedesktopThumbnailStore::load(path, *flavor);
+    if (!stored.isNull()) return coverSquare(stored, edge);
+    const QImage fitted = decodeFitted(path, FreedesktopThumbnailStore::edgeOf(*flavor), error);
+    if (fitted.isNull()) return {};
+    if (toStore)
+        *toStore = fitted;
+    else
+        FreedesktopThumbnailStore::save(path, *flavor, fitted);
+    return coverSquare(fitted, edge);
 }
 
 namespace {
 
-QCoro::Task<void> grabFirstFrame(QPointer<MediaThumbnailCache> cache, QString path, int edge,
+QCoro::Task<void> grabFirstFrame(QPointer<MediaThumbnailCache> cache, QString path,
                                  std::function<void(QImage, QString)> done) {
     QImage frame;
     QString error;
@@ -232,7 +255,7 @@ QCoro::Task<void> grabFirstFrame(QPointer<MediaThumbnailCache> cache, QString pa
         // The player is released here, before the picture is even scaled.
     }
     if (!cache) co_return;
-    done(frame.isNull() ? QImage() : MediaThumbnailCache::coverSquare(frame, edge), error);
+    done(frame, error);
 }
 
 }  // namespace
@@ -241,16 +264,67 @@ void MediaThumbnailCache::startVideo(const QString& key) {
     Job& job = m_jobs[key];
     job.fileStamp = fileStampOf(job.path);
     ++m_runningVideos;
-    grabFirstFrame(QPointer<MediaThumbnailCache>(this), job.path, job.edge,
-                   [this, key](QImage image, QString error) {
-                       --m_runningVideos;
-                       MediaThumbnail thumbnail;
-                       if (!image.isNull())
-                           thumbnail.picture = QPixmap::fromImage(image);
-                       else
-                           thumbnail.error = error;
-                       finish(key, std::move(thumbnail));
-                   });
+    const QString path = job.path;
+    const int edge = job.edge;
+    const auto flavor = FreedesktopThumbnailStore::flavorFor(edge);
+    QPointer<MediaThumbnailCache> self(this);
+    // The frame as the cache keeps it: stored for the next start, then cropped.
+    auto deliver = [self, key, path, edge, flavor](QImage frame, QString error) {
+        if (!self) return;
+        self->m_pool.start([self = self.data(), key, path, edge, flavor, frame, error] {
+            QImage fitted = frame;
+            if (!frame.isNull() && flavor)
+                fitted = FreedesktopThumbnailStore::fitted(frame, *flavor);
+            QImage square = coverSquare(fitted, edge);
+            QMetaObject::invokeMethod(
+                self,
+                [self, key, square = std::move(square), error] {
+                    --self->m_runningVideos;
+                    MediaThumbnail thumbnail;
+                    if (!square.isNull())
+                        thumbnail.picture = QPixmap::fromImage(square);
+                    else
+                        thumbnail.error = error;
+                    self->finish(key, std::move(thumbnail));
+                },
+                Qt::QueuedConnection);
+            if (!fitted.isNull() && flavor) FreedesktopThumbnailStore::save(path, *flavor, fitted);
+        });
+    };
+    auto grab = [self, path, edge, flavor, deliver] {
+        if (!self) return;
+        // A test's own players run here; the real engine runs in a process of its own.
+        const QString helper =
+            hasVideoPlayerFactory() ? QString() : VideoFrameHelper::programPath();
+        if (!helper.isEmpty()) {
+            const int maxEdge = flavor ? FreedesktopThumbnailStore::edgeOf(*flavor) : edge * 2;
+            VideoFrameHelper::grab(path, maxEdge, self, deliver);
+        } else {
+            grabFirstFrame(self, path, deliver);
+        }
+    };
+    if (!flavor) {
+        grab();
+        return;
+    }
+    // A frame grabbed before, by this program or another, is read from the disk.
+    m_pool.start([self = QPointer<MediaThumbnailCache>(this), key, path, edge, flavor, grab] {
+        const QImage stored = FreedesktopThumbnailStore::load(path, *flavor);
+        QImage square = stored.isNull() ? QImage() : coverSquare(stored, edge);
+        QMetaObject::invokeMethod(
+            self,
+            [self, key, square = std::move(square), grab] {
+                if (square.isNull()) {
+                    grab();
+                    return;
+                }
+                --self->m_runningVideos;
+                MediaThumbnail thumbnail;
+                thumbnail.picture = QPixmap::fromImage(square);
+                self->finish(key, std::move(thumbnail));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MediaThumbnailCache::finish(const QString& key, MediaThumbnail thumbnail) {
@@ -313,6 +387,27 @@ QImage MediaThumbnailCache::decodePhoto(const QString& path, int edge, QString* 
         return {};
     }
     return coverSquare(image, edge);
+}
+
+QImage MediaThumbnailCache::decodeFitted(const QString& path, int edge, QString* error) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (reader.format().isEmpty()) {
+        if (error) *error = reader.errorString();
+        return {};
+    }
+    const QSize original = reader.size();
+    if (original.isValid() && !original.isEmpty() &&
+        (original.width() > edge || original.height() > edge)) {
+        // The box is square: the stored orientation does not matter.
+        reader.setScaledSize(original.scaled(edge, edge, Qt::KeepAspectRatio));
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        if (error) *error = reader.errorString();
+        return {};
+    }
+    return image;
 }
 
 }  // namespace velmora

@@ -28,7 +28,10 @@ struct MediaThumbnail {
 
 // The thumbnails of every tile in the program, decoded once and shared. Photos
 // are decoded scaled on a small thread pool; a video gives its first frame,
-// grabbed by a player that never plays and is released at once. Pictures are
+// grabbed in a short-lived helper process (VideoFrameHelper). What is decoded
+// is also kept in the desktop's shared thumbnail cache
+// (FreedesktopThumbnailStore), so a later start decodes only files it has not
+// seen, or that changed since. Pictures are
 // square centre crops of a size bucket at least as large as asked for, so a
 // tile that grows a little reuses what it has. Only what a live tile still
 // waits for is decoded: scrolling past thousands of entries queues little.
@@ -68,6 +71,13 @@ public:
     static QImage decodePhoto(const QString& path, int edge, QString* error = nullptr);
     // The square centre crop of a picture at edge pixels.
     static QImage coverSquare(const QImage& image, int edge);
+    // The whole photo scaled down to fit a square of edge pixels. Safe on any thread.
+    static QImage decodeFitted(const QString& path, int edge, QString* error = nullptr);
+    // The thumbnail a tile of edge pixels shows: from the desktop's thumbnail
+    // cache when it holds one for the file as it is now, else decoded and (unless
+    // toStore takes the picture to store later) stored there. Safe on any thread.
+    static QImage photoThumbnail(const QString& path, int edge, QString* error = nullptr,
+                                 QImage* toStore = nullptr);
 
 private:
     struct Waiter {

@@ -143,6 +143,10 @@ std::unique_ptr<VideoPlayer> createVideoPlayer() {
     return std::make_unique<QtVideoPlayer>();
 }
 
+bool hasVideoPlayerFactory() {
+    return bool(installedFactory());
+}
+
 void setVideoPlayerFactory(VideoPlayerFactory factory) {
     installedFactory() = std::move(factory);
 }

@@ -51,5 +51,7 @@ using VideoPlayerFactory = std::function<std::unique_ptr<VideoPlayer>()>;
 std::unique_ptr<VideoPlayer> createVideoPlayer();
 // An empty factory restores the Qt Multimedia one.
 void setVideoPlayerFactory(VideoPlayerFactory factory);
+// Whether a factory other than the Qt Multimedia one is installed.
+bool hasVideoPlayerFactory();
 
 }  // namespace velmora

@@ -244,7 +244,8 @@ EntryListPreview::EntryListPreview(QWidget* parent)
 }
 
 void EntryListPreview::setEntry(const DiaryEntry& entry) {
-    // Recycled for another entry: its recordings are not this one's.
+    // Recycled for another entry: its recordings are not this one's (the
+    // idle tiles are refilled below).
     if (entry.id != m_entry.id) releaseAudio();
     m_entry = entry;
     setObjectName(QStringLiteral("entry-preview-") + entry.id);
@@ -364,6 +365,7 @@ void EntryListPreview::rebuildChildren() {
     // A tile whose recording is still attached stays, so what it plays goes on
     // through a save, a theme or a language change.
     QList<AudioAttachmentTile*> previous = m_audio;
+    QList<DiaryMedia> recordings;
     m_audio.clear();
     for (const DiaryMedia& media : m_entry.media) {
         if (media.type != MediaType::audio) continue;
@@ -374,11 +376,25 @@ void EntryListPreview::rebuildChildren() {
         if (kept != previous.end()) {
             tile = *kept;
             previous.erase(kept);
-        } else {
-            tile = new AudioAttachmentTile(media, {}, this);
-            tile->show();
         }
         m_audio.append(tile);
+        recordings.append(media);
+    }
+    // The rest are refilled where idle: a recycled card shows another entry's
+    // recordings in the tiles it has, as building a tile costs a scrolling
+    // frame far more than refilling one.
+    for (int i = 0; i < m_audio.size(); ++i) {
+        if (m_audio[i]) continue;
+        auto idle = std::find_if(previous.begin(), previous.end(),
+                                 [](AudioAttachmentTile* tile) { return tile->isReusable(); });
+        if (idle != previous.end()) {
+            m_audio[i] = *idle;
+            previous.erase(idle);
+            m_audio[i]->setMedia(recordings[i]);
+        } else {
+            m_audio[i] = new AudioAttachmentTile(recordings[i], {}, this);
+            m_audio[i]->show();
+        }
     }
     qDeleteAll(previous);
     updateGeometry();
@@ -388,8 +404,18 @@ void EntryListPreview::rebuildChildren() {
 
 void EntryListPreview::releaseAudio() {
     if (m_audio.isEmpty()) return;
-    qDeleteAll(m_audio);
-    m_audio.clear();
+    // Players go, and what still plays goes with its tile; the idle tiles stay
+    // for the next entry's recordings.
+    QList<AudioAttachmentTile*> idle;
+    for (AudioAttachmentTile* tile : std::as_const(m_audio)) {
+        if (tile->isReusable()) {
+            tile->releasePlayer();
+            idle.append(tile);
+        } else {
+            delete tile;
+        }
+    }
+    m_audio = idle;
     invalidateLayout();
     updateGeometry();
 }

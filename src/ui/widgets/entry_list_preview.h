@@ -64,8 +64,8 @@ public:
     void setLeading(QWidget* leading);
     void setTrailing(QWidget* trailing);
     void setFooter(const QList<QWidget*>& footer);
-    // Drops the recording tiles, which stops their playback; the next setEntry
-    // makes them again.
+    // Lets the recordings' players go; what still plays goes with its tile.
+    // The idle tiles stay for the next setEntry to refill.
     void releaseAudio();
     // Whether a recording of the entry is under way (playing, paused or starting).
     bool isPlaying() const;

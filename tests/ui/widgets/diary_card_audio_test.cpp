@@ -136,6 +136,41 @@ TEST_F(DiaryCardAudioTest, ARecordingStopsWhenItLeavesTheCard) {
     }
 }
 
+// Scrolling binds cards to other entries all the time: an idle recording tile
+// is refilled with the next entry's recording rather than built anew.
+TEST_F(DiaryCardAudioTest, AnIdleRecordingTileIsRefilledForTheNextEntry) {
+    struct Case {
+        const char* name;
+        std::function<void(DiaryCard&)> rebind;
+    };
+    const std::vector<Case> cases = {
+        {"bound to another entry", [](DiaryCard& c) { c.setEntry(withRecording(2)); }},
+        {"recycled, then bound",
+         [](DiaryCard& c) {
+             c.recycle();
+             c.setEntry(withRecording(2));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiaryCard card;
+        card.setEntry(withRecording(1));
+        card.resize(700, card.heightForWidth(700));
+        card.show();
+        QPointer<AudioAttachmentTile> tile = tileOf(card, QStringLiteral("a1"));
+        ASSERT_TRUE(tile);
+        c.rebind(card);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(tile);
+        EXPECT_EQ(tileOf(card, QStringLiteral("a2")), tile.data());
+        EXPECT_EQ(tile->media().id, QStringLiteral("a2"));
+        EXPECT_EQ(tileOf(card, QStringLiteral("a1")), nullptr);
+        // It plays the new recording.
+        startPlaying(tile);
+        EXPECT_EQ(players.last->lastPath, QStringLiteral("/recordings/a2.m4a"));
+    }
+}
+
 TEST_F(DiaryCardAudioTest, TheListKeepsPlayingThroughARefreshAndAScroll) {
     QList<DiaryEntry> entries;
     for (int i = 0; i < 60; ++i) entries << withRecording(i);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+
+namespace velmora::bench {
+
+// Drives a coroutine to its end from main, spinning the event loop.
+template <class T>
+T run(QCoro::Task<T> task) {
+    using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
+    std::optional<Stored> result;
+    std::exception_ptr failure;
+    bool done = false;
+    auto runner = [](QCoro::Task<T> inner, std::optional<Stored>& result,
+                     std::exception_ptr& failure, bool& done) -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(inner);
+                result = true;
+            } else {
+                result = co_await std::move(inner);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    };
+    auto running = runner(std::move(task), result, failure, done);
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!done) QThread::usleep(100);
+    }
+    if (failure) std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+}  // namespace velmora::bench
