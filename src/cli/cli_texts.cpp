@@ -115,6 +115,12 @@ QString CliTexts::dataFolderBusy() const {
                 u"close it and try again.");
 }
 
+QString CliTexts::dataFolderNotWritable() const {
+    return pick(u"日记文件夹无法写入，日记没有被修改。请检查文件夹的权限和磁盘空间。",
+                u"The diary folder cannot be written, so the diary was not changed; check the "
+                u"folder's permissions and the free disk space.");
+}
+
 QString CliTexts::importNeedsConfirmation(int entryCount) const {
     const QString count = QString::number(entryCount);
     return pick(u"导入会用迁移包替换本机的全部日记（", u"Importing replaces all ") + count +

@@ -24,6 +24,7 @@ public:
     QString noActiveEntry(const QString& id) const;
     QString noTrashedEntry(const QString& id) const;
     QString dataFolderBusy() const;
+    QString dataFolderNotWritable() const;
     QString importNeedsConfirmation(int entryCount) const;
     QString badDate(const QString& value) const;
     QString badYear(const QString& value) const;

@@ -196,7 +196,8 @@ QCoro::Task<int> execute(AppContainer& container, QStringList words) {
         if (command->writes && command->writes(arguments)) {
             lock.emplace(DataFolderLock::dataFolderPath());
             if (!lock->tryLock()) {
-                writeTo(stderr, texts.dataFolderBusy());
+                writeTo(stderr, lock->heldByAnother() ? texts.dataFolderBusy()
+                                                      : texts.dataFolderNotWritable());
                 co_return 1;
             }
             recoverAtStart(lock->filePath());

@@ -40,6 +40,10 @@ bool DataFolderLock::tryLock(int waitMs) {
     return m_lock->tryLock(waitMs);
 }
 
+bool DataFolderLock::heldByAnother() const {
+    return m_lock->error() == QLockFile::LockFailedError;
+}
+
 bool DataFolderLock::isLocked() const {
     return m_lock->isLocked();
 }

@@ -28,6 +28,9 @@ public:
     // Takes the lock unless a live process holds it; waits at most waitMs.
     bool tryLock(int waitMs = 0);
     bool isLocked() const;
+    // After a failed tryLock: true when a live process holds the lock, false
+    // when the lock file could not be written at all (a read-only folder).
+    bool heldByAnother() const;
     QString filePath() const { return m_path; }
 
 private:

@@ -60,6 +60,10 @@ int runApp(int argc, char** argv) {
     switch (instance ? instance->claim() : SingleInstance::Claim::primary) {
         case SingleInstance::Claim::primary:
             break;
+        case SingleInstance::Claim::readOnly:
+            std::fputs("velmora: the data folder cannot be written; changes will fail.\n", stderr);
+            instance.reset();
+            break;
         case SingleInstance::Claim::handedOver:
             return 0;
         case SingleInstance::Claim::unavailable:

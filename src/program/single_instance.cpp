@@ -27,6 +27,7 @@ SingleInstance::Claim SingleInstance::claim(int waitMs) {
             listen();
             return Claim::primary;
         }
+        if (!m_lock.heldByAnother()) return Claim::readOnly;
         if (handOver()) return Claim::handedOver;
         if (deadline.hasExpired()) return Claim::unavailable;
         // The holder is still starting, or a command holds the lock for a moment.

@@ -22,6 +22,9 @@ public:
         handedOver,
         // Another process holds the lock and does not answer.
         unavailable,
+        // The lock cannot be written (a read-only data folder): nobody can
+        // change this diary, so the window opens to read it.
+        readOnly,
     };
 
     explicit SingleInstance(const QString& dataFolder, QObject* parent = nullptr);

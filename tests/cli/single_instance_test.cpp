@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 using namespace velmora;
@@ -81,4 +82,39 @@ TEST(SingleInstance, ALockLeftByAnAppThatDiedIsTakenOver) {
     EXPECT_EQ(runProgram({}).status, 0);
     EXPECT_EQ(next->state(), QProcess::Running);
     stop(*next);
+}
+
+// A read-only data folder (a read-only mount: as root, file permissions would
+// not stop us) is not someone else's lock: a writer says the folder cannot be
+// written, not that the diary is busy, and nothing of the diary is lost.
+TEST(SingleInstance, AReadOnlyDataFolderIsNotReportedAsAnotherWriter) {
+    ASSERT_EQ(runProgram({QStringLiteral("add"), QStringLiteral("--title"), QStringLiteral("Kept")})
+                  .status,
+              0);
+    const QString folder = cli::DataFolderLock::dataFolderPath();
+    auto mount = [](const QStringList& arguments) {
+        QProcess p;
+        p.start(QStringLiteral("mount"), arguments);
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    };
+    if (!mount({QStringLiteral("--bind"), folder, folder}))
+        GTEST_SKIP() << "this machine cannot mount a folder read-only";
+    const bool readOnly = mount({QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), folder});
+    const auto writer =
+        runProgram({QStringLiteral("add"), QStringLiteral("--title"), QStringLiteral("Blocked")});
+    const auto reader = runProgram({QStringLiteral("list")});
+    QProcess::execute(QStringLiteral("umount"), {folder});
+    ASSERT_TRUE(readOnly);
+    EXPECT_EQ(writer.status, 1);
+    EXPECT_FALSE(writer.err.contains(QStringLiteral("another command")))
+        << writer.err.toStdString();
+    EXPECT_TRUE(writer.err.contains(QStringLiteral("cannot be written")))
+        << writer.err.toStdString();
+    // Reading says why it cannot open the diary rather than failing silently.
+    EXPECT_EQ(reader.status, 1);
+    EXPECT_TRUE(reader.err.contains(QStringLiteral("read-only"))) << reader.err.toStdString();
+    const auto after = runProgram({QStringLiteral("list")});
+    EXPECT_TRUE(after.out.contains(QStringLiteral("Kept")));
+    EXPECT_FALSE(after.out.contains(QStringLiteral("Blocked")));
 }
