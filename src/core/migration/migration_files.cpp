@@ -199,24 +199,6 @@ QStringList filesBelow(const QString& folder) {
     return files;
 }
 
-QString createBackupFolder(const QString& parent, qint64 millis) {
-    makeFolder(parent);
-    const QString base = QDir(parent).filePath(u"velmora_backup_"_s + QString::number(millis));
-    for (int number = 1;; ++number) {
-        const QString candidate = number == 1 ? base : base + u'_' + QString::number(number);
-        const QByteArray name = QFile::encodeName(candidate);
-        if (::mkdir(name.constData(), 0700) == 0) {
-            // The umask may only take bits away, but say it plainly.
-            ::chmod(name.constData(), 0700);
-            return candidate;
-        }
-        if (errno != EEXIST) {
-            throw MigrationError(u"Cannot create the backup folder "_s + candidate + u": "_s +
-                                 errorText(errno));
-        }
-    }
-}
-
 void copyFiles(const QString& from, const QString& to, const QStringList& relativeFiles,
                const MigrationFileCopier& copier, const FileCountCallback& progress,
                int alreadyDone, int total) {

@@ -47,10 +47,6 @@ QString resolvePackageMedia(const QString& packageFolder, const QString& relativ
 // Regular files and links below folder, relative to it, in a stable order.
 QStringList filesBelow(const QString& folder);
 
-// A new folder "velmora_backup_<millis>" (with a suffix if taken) inside
-// parent that only its owner may read.
-QString createBackupFolder(const QString& parent, qint64 millis);
-
 // Copies the files (relativeFiles, as filesBelow gives them) of from into to,
 // creating folders as needed; links are copied as links. Counts for progress
 // start after alreadyDone, of total.
