@@ -5,13 +5,27 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
+
 namespace velmora {
+
+namespace {
+
+// Reading a row from the index costs some twenty times what scanning one text
+// in memory does, so a word found in more than a sixteenth of the diary is
+// answered sooner by the scan alone. Small diaries always ask the index.
+int candidateLimit(const SearchCorpus& corpus) {
+    return std::max(256, corpus.size() / 16);
+}
+
+}  // namespace
 
 QList<int> findInCorpus(SearchIndex* index, const SearchCorpus& corpus, const SearchQuery& query,
                         bool trashed) {
     std::optional<QSet<QString>> candidates;
     const QStringList indexTerms = query.indexTerms();
-    if (index && !indexTerms.isEmpty()) candidates = index->candidates(indexTerms, trashed);
+    if (index && !indexTerms.isEmpty())
+        candidates = index->candidates(indexTerms, trashed, candidateLimit(corpus));
     return corpus.match(query, candidates);
 }
 

@@ -16,8 +16,9 @@ class SearchIndex;
 
 // Positions in the corpus of the entries holding every word of the query.
 // Words of three characters or more are asked of the index first (when there
-// is one that can answer); short words and an index that cannot answer fall
-// back to scanning the texts. Blocks; never throws for any query text.
+// is one that can answer); short words, words found in much of the diary and
+// an index that cannot answer fall back to scanning the texts. Blocks; never
+// throws for any query text.
 QList<int> findInCorpus(SearchIndex* index, const SearchCorpus& corpus, const SearchQuery& query,
                         bool trashed);
 

@@ -223,7 +223,8 @@ SearchIndex::SyncReport SearchIndex::sync(const QList<SearchDocument>& given) {
     }
 }
 
-std::optional<QSet<QString>> SearchIndex::candidates(const QStringList& terms, bool trashed) {
+std::optional<QSet<QString>> SearchIndex::candidates(const QStringList& terms, bool trashed,
+                                                     int limit) {
     if (terms.isEmpty()) return std::nullopt;
     std::unique_lock lock(m_mutex, std::try_to_lock);
     // Busy writing: scanning the texts answers sooner than waiting.
@@ -231,11 +232,14 @@ std::optional<QSet<QString>> SearchIndex::candidates(const QStringList& terms, b
     try {
         SQLite::Statement select(*m_db,
                                  "SELECT rows.id FROM docs JOIN rows ON rows.doc = docs.rowid "
-                                 "WHERE docs MATCH ? AND rows.trashed = ?;");
+                                 "WHERE docs MATCH ? AND rows.trashed = ? LIMIT ?;");
         select.bind(1, utf8(ftsMatchExpression(terms)));
         select.bind(2, trashed ? 1 : 0);
+        // One row past the limit tells that it was passed; -1 is no limit.
+        select.bind(3, limit < 0 ? -1 : limit + 1);
         QSet<QString> ids;
         while (select.executeStep()) ids.insert(textOf(select.getColumn(0)));
+        if (limit >= 0 && ids.size() > limit) return std::nullopt;
         return ids;
     } catch (const std::exception&) {
         return std::nullopt;

@@ -48,8 +48,9 @@ public:
     SyncReport sync(const QList<SearchDocument>& documents);
     // Ids of the rows holding every word (each of three characters or more),
     // active or trashed. Nothing when the index cannot answer now (being
-    // built, unusable): the caller scans the texts instead. Never throws.
-    std::optional<QSet<QString>> candidates(const QStringList& terms, bool trashed);
+    // built, unusable) or when more than `limit` rows (when not negative)
+    // hold them: the caller scans the texts instead. Never throws.
+    std::optional<QSet<QString>> candidates(const QStringList& terms, bool trashed, int limit = -1);
     // The diary fingerprint stored with the index, empty when there is none.
     QString storedFingerprint();
 

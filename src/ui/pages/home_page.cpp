@@ -282,6 +282,7 @@ HomeList::HomeList(const PageContext& context, QWidget* parent)
     if (HomeListMemory* memory = HomeListMemory::of(m_context.container)) {
         m_memory = memory;
         m_filter = memory->filter;
+        narrow();
         if (memory->place) m_list->restoreReaderPlace(*memory->place);
         m_searchField->setText(memory->search);
     }
@@ -318,18 +319,25 @@ void HomeList::setEntries(const QList<DiaryEntry>& entries) {
     m_entries = entries;
     m_corpus.reset();
     m_onThisDay = onThisDay(m_entries, today());
+    m_inFilter = m_filter.apply(m_entries);
+    narrow();
     rebuild();
     // The open search is asked again of the new texts.
     if (!SearchQuery::parse(m_searchField->text()).isEmpty()) startSearch();
 }
 
-QList<DiaryEntry> HomeList::filteredEntries() const {
-    if (!m_matches) return m_filter.apply(m_entries);
-    QList<DiaryEntry> found;
-    for (const DiaryEntry& entry : m_entries) {
-        if (m_matches->contains(entry.id)) found.append(entry);
+void HomeList::narrow() {
+    if (!m_matches) {
+        m_shown = m_inFilter;
+        return;
     }
-    return m_filter.apply(found);
+    // The day filter keeps the list's order, so narrowing its result by the
+    // matches is the same as filtering the matches.
+    m_shown.clear();
+    m_shown.reserve(std::min(m_inFilter.size(), qsizetype(m_matches->size())));
+    for (const DiaryEntry& entry : std::as_const(m_inFilter)) {
+        if (m_matches->contains(entry.id)) m_shown.append(entry);
+    }
 }
 
 void HomeList::startSearch() {
@@ -372,8 +380,9 @@ void HomeList::applySearch(std::optional<QSet<QString>> matches, QStringList ter
     m_appliedQuery = std::move(query);
     m_list->setHighlightTerms(m_highlightTerms);
     if (was || m_matches) {
+        narrow();
         m_list->scrollToY(0);
-        rebuild();
+        showResults();
     }
     emit searchApplied();
 }
@@ -394,6 +403,8 @@ void HomeList::setShowVisualMedia(bool show) {
 
 void HomeList::setFilter(const CalendarFilter& filter) {
     m_filter = filter;
+    m_inFilter = m_filter.apply(m_entries);
+    narrow();
     m_list->scrollToY(0);
     rebuild();
 }
@@ -467,7 +478,7 @@ void HomeList::rebuild() {
 void HomeList::rebuildParts() {
     m_wide = width() > wideAbove;
     m_layoutBuilt = true;
-    const QList<DiaryEntry> filtered = filteredEntries();
+    const QList<DiaryEntry>& filtered = m_shown;
     const bool windowWide = window()->width() >= 720;
     m_list->setGap(windowWide ? 18 : 16);
     if (m_wide) {
@@ -501,6 +512,41 @@ void HomeList::rebuildParts() {
     m_list->setProperty("panelKey", QStringLiteral("home-entry-list-panel"));
     rebuildLayout();
     chainSidebarTabStops();
+}
+
+void HomeList::showResults() {
+    // Before the first layout there is nothing to update: it shows them.
+    if (!m_layoutBuilt) return;
+    const AppStrings s = AppStrings::current();
+    const int count = int(m_shown.size());
+    if (m_matchTile) m_matchTile->setProperty("count", count);
+    if (m_matchValue) m_matchValue->setText(QString::number(count));
+    if (m_matchedLabel) m_matchedLabel->setText(s.matchedEntryCountLabel(count));
+    refreshSectionHeader();
+    QWidget* empty = nullptr;
+    if (m_shown.isEmpty()) empty = isSearching() ? buildSearchEmptyState() : buildEmptyState();
+    m_list->setEmptyWidget(empty);
+    m_list->setEntries(m_shown);
+    chainSidebarTabStops();
+}
+
+void HomeList::refreshSectionHeader() {
+    if (m_sectionHeader && sectionTitle() == m_sectionHeaderTitle) {
+        if (m_countPill)
+            m_countPill->setLabel(AppStrings::current().entryCountLabel(int(m_shown.size())));
+        return;
+    }
+    // The title comes or goes: a new header, which is a label and a pill.
+    QPointer<QWidget> old = m_sectionHeader;
+    if (m_wide || !old || !old->parentWidget() || !old->parentWidget()->layout()) {
+        if (m_wide) m_list->setHeader(buildSectionHeader(false));
+        return;
+    }
+    QLayout* column = old->parentWidget()->layout();
+    QWidget* header = buildSectionHeader(true);
+    delete column->replaceWidget(old, header);
+    old->hide();
+    old->deleteLater();
 }
 
 void HomeList::setTabFollower(QWidget* follower) {
@@ -538,12 +584,21 @@ void HomeList::rebuildLayout() {
     }
 }
 
+QString HomeList::sectionTitle() const {
+    const AppStrings s = AppStrings::current();
+    QString title = m_filter.sectionTitle(s);
+    if (title.isEmpty() && isSearching()) title = s.searchResultsTitle();
+    return title;
+}
+
 QWidget* HomeList::buildSectionHeader(bool withCount) {
     const AppStrings s = AppStrings::current();
     const DiaryTheme& theme = ThemeHub::current();
-    QString title = m_filter.sectionTitle(s);
-    if (title.isEmpty() && isSearching()) title = s.searchResultsTitle();
+    const QString title = sectionTitle();
+    m_sectionHeaderTitle = title;
+    m_countPill = nullptr;
     auto* header = new QWidget;
+    m_sectionHeader = header;
     header->setObjectName(QStringLiteral("home-entry-list-panel"));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(2, 0, 2, 0);
@@ -558,7 +613,8 @@ QWidget* HomeList::buildSectionHeader(bool withCount) {
         row->addStretch(1);
     }
     if (withCount) {
-        auto* pill = new Pill(s.entryCountLabel(int(filteredEntries().size())), header);
+        auto* pill = new Pill(s.entryCountLabel(int(m_shown.size())), header);
+        m_countPill = pill;
         pill->setObjectName(QStringLiteral("home-entry-count-pill"));
         pill->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(pill, 0, Qt::AlignRight | Qt::AlignVCenter);
@@ -588,8 +644,10 @@ QWidget* HomeList::buildNarrowHeader() {
     auto* selection = makeLabel(m_filter.selectionLabel(s, now), big, theme.scheme.onSurface, card);
     selection->setObjectName(QStringLiteral("home-selection-label"));
     cardLayout->addWidget(selection);
-    cardLayout->addWidget(makeLabel(s.matchedEntryCountLabel(int(filteredEntries().size())),
-                                    theme.text.bodyMedium, theme.mutedText(), card));
+    m_matchedLabel = makeLabel(s.matchedEntryCountLabel(int(m_shown.size())), theme.text.bodyMedium,
+                               theme.mutedText(), card);
+    m_matchedLabel->setObjectName(QStringLiteral("home-matched-count-label"));
+    cardLayout->addWidget(m_matchedLabel);
     auto* pillRow = new QHBoxLayout;
     pillRow->setSpacing(8);
     struct FilterPill {
@@ -619,8 +677,8 @@ QWidget* HomeList::buildNarrowHeader() {
     pillRow->addStretch(1);
     cardLayout->addLayout(pillRow);
     if (QWidget* pills = buildOnThisDayPills(
-            m_onThisDay, m_filter, [this](const OnThisDayYear& y) { setFilter(onThisDayFilter(y)); },
-            card))
+            m_onThisDay, m_filter,
+            [this](const OnThisDayYear& y) { setFilter(onThisDayFilter(y)); }, card))
         cardLayout->addWidget(pills);
     layout->addWidget(card);
     layout->addWidget(buildSectionHeader(true));
@@ -640,7 +698,7 @@ QWidget* HomeList::buildSidebar() {
     const AppStrings s = AppStrings::current();
     const DiaryTheme& theme = ThemeHub::current();
     const QDate now = today();
-    const int matched = int(filteredEntries().size());
+    const int matched = int(m_shown.size());
     auto* panel = new QWidget;
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 96);
@@ -690,6 +748,10 @@ QWidget* HomeList::buildSidebar() {
                       highlight ? theme.scheme.primary : theme.scheme.onSurface, tile);
         valueLabel->setObjectName(key + QStringLiteral("-value"));
         tl->addWidget(valueLabel);
+        if (highlight) {
+            m_matchTile = tile;
+            m_matchValue = valueLabel;
+        }
         return tile;
     };
     ml->addWidget(metricTile(s.totalEntriesTitle(), int(m_entries.size()),

@@ -47,7 +47,7 @@ public:
     void setTabFollower(QWidget* follower);
     // The entries shown: the search's matches (when there is a search) within
     // the day filter, newest first.
-    QList<DiaryEntry> filteredEntries() const;
+    const QList<DiaryEntry>& filteredEntries() const { return m_shown; }
     CalendarQuickPreset activePreset() const { return m_filter.activePreset(today()); }
     SelectableDateBounds selectableBounds() const {
         return resolveSelectableBounds(m_entries, today());
@@ -85,6 +85,13 @@ private:
     QWidget* buildSidebar();
     QWidget* buildNarrowHeader();
     QWidget* buildSectionHeader(bool withCount);
+    QString sectionTitle() const;
+    // Works out the entries shown once per change of the list, filter or search.
+    void narrow();
+    // Brings a search's results on screen: the counts, the section header, the
+    // empty state and the list, leaving the sidebar and the filter card be.
+    void showResults();
+    void refreshSectionHeader();
     QWidget* buildEmptyState();
     void openEditor(const DiaryEntry& entry);
     void startSearch();
@@ -115,6 +122,16 @@ private:
     int m_searchGeneration = 0;
     // Worked out once per list of entries, not on every rebuild.
     QList<OnThisDayYear> m_onThisDay;
+    // m_entries within the day filter, then within the search's matches.
+    QList<DiaryEntry> m_inFilter;
+    QList<DiaryEntry> m_shown;
+    // The parts a search result changes, updated in place.
+    QPointer<QWidget> m_matchTile;
+    QPointer<QLabel> m_matchValue;
+    QPointer<QLabel> m_matchedLabel;
+    QPointer<QWidget> m_sectionHeader;
+    QPointer<Pill> m_countPill;
+    QString m_sectionHeaderTitle;
 };
 
 // The first screen: the shell with the entry list, or its loading and error

@@ -39,19 +39,19 @@ void VirtualEntryList::setEntries(const QList<DiaryEntry>& entries) {
     const std::optional<Anchor> before = readerAnchor();
     m_entries = entries;
 
+    // A narrowed list keeps the heights of the entries it hides; only when
+    // they far outnumber the longest list (entries deleted for good pile up)
+    // are they forgotten.
+    m_longestList = std::max<qsizetype>(m_longestList, entries.size());
+    if (m_known.size() > 2 * m_longestList + 1024) m_known.clear();
     // at(): the lists are shared with the page, and a write access would copy them.
-    QHash<QString, int> oldRows;
-    oldRows.reserve(old.size());
-    for (int i = 0; i < old.size(); ++i) oldRows.insert(old.at(i).id, i);
     QHash<QString, int> newRows;
     newRows.reserve(entries.size());
     std::vector<int> heights(entries.size());
     for (int i = 0; i < entries.size(); ++i) {
         const DiaryEntry& entry = entries.at(i);
         newRows.insert(entry.id, i);
-        const int was = oldRows.value(entry.id, -1);
-        heights[i] =
-            was >= 0 && sameSummary(old.at(was), entry) ? m_heights[was] : estimateHeight(entry);
+        heights[i] = knownHeight(entry);
     }
     m_heights = std::move(heights);
     // Kept heights serve until the row is seen again: a theme or a language may
@@ -103,6 +103,7 @@ void VirtualEntryList::setHeader(QWidget* header) {
 }
 
 void VirtualEntryList::setEmptyWidget(QWidget* empty) {
+    if (!empty && !m_empty) return;
     if (m_empty) m_empty->deleteLater();
     m_empty = empty;
     if (empty) {
@@ -140,11 +141,18 @@ void VirtualEntryList::setShowVisualMedia(bool show) {
     const std::optional<Anchor> before = readerAnchor();
     m_showVisualMedia = show;
     // Only rows with photos or videos change; the cards on screen refill their strips.
+    // Remembered heights of photo rows not listed now were for the other setting.
+    for (auto it = m_known.begin(); it != m_known.end();) {
+        if (hasVisualMedia(it->entry))
+            it = m_known.erase(it);
+        else
+            ++it;
+    }
     int firstChanged = -1;
     for (int i = 0; i < m_entries.size(); ++i) {
         const DiaryEntry& entry = m_entries.at(i);
         if (!hasVisualMedia(entry)) continue;
-        m_heights[i] = estimateHeight(entry);
+        m_heights[i] = knownHeight(entry);
         m_measured[i] = false;
         if (firstChanged < 0) firstChanged = i;
     }
@@ -152,6 +160,20 @@ void VirtualEntryList::setShowVisualMedia(bool show) {
     for (DiaryCard* card : std::as_const(m_rowCards)) card->setShowVisualMedia(show);
     if (before) restoreAnchor(*before);
     updateRows();
+}
+
+int VirtualEntryList::knownHeight(const DiaryEntry& entry) {
+    const auto found = m_known.constFind(entry.id);
+    // Shared texts compare by pointer first, so an unchanged entry costs little.
+    if (found != m_known.cend() && sameSummary(found->entry, entry)) return found->height;
+    const int height = estimateHeight(entry);
+    m_known.insert(entry.id, {entry, height});
+    return height;
+}
+
+void VirtualEntryList::rememberHeight(const DiaryEntry& entry, int height) {
+    auto found = m_known.find(entry.id);
+    if (found != m_known.end()) found->height = height;
 }
 
 int VirtualEntryList::estimateHeight(const DiaryEntry& entry) const {
@@ -404,7 +426,10 @@ void VirtualEntryList::updateRows() {
         if (anchor < 0)
             anchor = m_holdRow >= 0 ? m_holdRow : std::min<int>(first, int(m_entries.size()) - 1);
         const int anchorScreenTop = m_offsets[anchor] - firstY;
-        for (const auto& [row, height] : changes) m_heights[row] = height;
+        for (const auto& [row, height] : changes) {
+            m_heights[row] = height;
+            rememberHeight(m_entries.at(row), height);
+        }
         recomputeOffsets(changes.front().first);
         updateScrollRange();
         verticalScrollBar()->setValue(top + m_offsets[anchor] - anchorScreenTop);

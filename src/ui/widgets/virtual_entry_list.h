@@ -19,7 +19,8 @@ class DiaryCard;
 // diary of 10,000 entries costs what a screenful does. Rows not yet measured
 // use an estimate until they first come into view. A refresh keeps the heights
 // of entries whose summary did not change, and the reader's place: the first
-// entry on screen stays where it was.
+// entry on screen stays where it was. Heights are remembered by entry id, so a
+// list narrowed by a search and widened again guesses none of its rows anew.
 class VirtualEntryList : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -79,6 +80,9 @@ private:
     };
 
     int estimateHeight(const DiaryEntry& entry) const;
+    // The remembered height of the entry, or a new estimate remembered for it.
+    int knownHeight(const DiaryEntry& entry);
+    void rememberHeight(const DiaryEntry& entry, int height);
     void recomputeOffsets(int from = 0);
     void updateRows();
     void syncHoverToPointer();
@@ -97,6 +101,13 @@ private:
     std::vector<int> m_heights;
     std::vector<bool> m_measured;
     std::vector<int> m_offsets;  // top of each row relative to rowsTop()
+    // The last height of every entry listed so far, with the entry it was for.
+    struct KnownRow {
+        DiaryEntry entry;
+        int height = 0;
+    };
+    QHash<QString, KnownRow> m_known;
+    qsizetype m_longestList = 0;
     QHash<int, DiaryCard*> m_rowCards;
     QList<DiaryCard*> m_pool;
     QPointer<QWidget> m_header;

@@ -68,6 +68,23 @@ TEST(SearchIndex, ANewObjectOverAnUpToDateFileReadsNoRows) {
     EXPECT_FALSE(report.rebuilt);
 }
 
+TEST(SearchIndex, AWordInMoreRowsThanTheLimitGetsNoAnswer) {
+    QTemporaryDir folder;
+    SearchIndex index(folder.filePath("search-index.db"));
+    index.sync(documentsOf(test::mixedSearchEntries()));
+    struct Case {
+        int limit;
+        QStringList ids;
+    };
+    // "the" is in two entries.
+    for (const Case& c : std::vector<Case>{{-1, {"trip", "work"}},
+                                           {2, {"trip", "work"}},
+                                           {1, {"<no answer>"}},
+                                           {0, {"<no answer>"}}}) {
+        EXPECT_EQ(sorted(index.candidates({"the"}, false, c.limit)), c.ids) << c.limit;
+    }
+}
+
 TEST(SearchIndex, AnswersNothingBeforeItsFirstUpdate) {
     QTemporaryDir folder;
     SearchIndex index(folder.filePath("search-index.db"));

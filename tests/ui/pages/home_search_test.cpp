@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
@@ -216,6 +217,40 @@ TEST_F(HomeSearchTest, NoMatchShowsItsOwnEmptyStateWithTheQueryAsPlainText) {
         QTest::mouseClick(clear, Qt::LeftButton);
         EXPECT_TRUE(list->searchField()->text().isEmpty());
         ASSERT_TRUE(test::waitUntil([&] { return shownIds(list).size() == 3; }));
+        page.reset();
+    }
+}
+
+TEST_F(HomeSearchTest, AResultUpdatesTheCountsInPlaceAndLeavesTheFilterPanelsBe) {
+    struct Case {
+        QSize size;
+        // A panel a result must not build again, and the text that counts the matches.
+        const char* panel;
+        const char* count;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{1400, 900}, "home-overview-card", "home-match-count-pill-value"},
+             {{700, 900}, "home-calendar-filter-panel", "home-matched-count-label"}}) {
+        SCOPED_TRACE(c.panel);
+        HomeList* list = open(c.size);
+        ASSERT_EQ(shownIds(list).size(), 3);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QPointer<QWidget> panel = list->findChild<QWidget*>(c.panel);
+        ASSERT_TRUE(panel);
+        QPointer<QLabel> count = panel->findChild<QLabel*>(c.count);
+        ASSERT_TRUE(count);
+        const QString all = count->text();
+
+        ASSERT_EQ(search(list, "kyoto"), QStringList{"trip"});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(count);
+        EXPECT_NE(count->text(), all);
+        EXPECT_TRUE(count->text().contains(u'1')) << count->text().toStdString();
+        ASSERT_EQ(search(list, ""), QStringList({"rain", "work", "trip"}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(count->text(), all);
         page.reset();
     }
 }

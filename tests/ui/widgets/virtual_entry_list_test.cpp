@@ -101,6 +101,27 @@ TEST(VirtualEntryList, ARefreshKeepsTheReaderOnTheSameEntries) {
     }
 }
 
+TEST(VirtualEntryList, AListNarrowedAndWidenedAgainGuessesNoRowAnew) {
+    const QList<DiaryEntry> entries = unevenEntries(300);
+    QList<DiaryEntry> narrowed;
+    for (int i = 0; i < entries.size(); i += 7) narrowed << entries[i];
+    VirtualEntryList list;
+    list.resize(800, 600);
+    list.setEntries(entries);
+    list.show();
+    const int estimated = list.estimatedRowCount();
+    list.setEntries(narrowed);
+    list.setEntries(entries);
+    EXPECT_EQ(list.estimatedRowCount(), estimated);
+
+    // An entry that changed meanwhile is guessed again; the others are not.
+    QList<DiaryEntry> edited = entries;
+    edited[1].content = QString(QStringLiteral("more ")).repeated(300);
+    list.setEntries(narrowed);
+    list.setEntries(edited);
+    EXPECT_EQ(list.estimatedRowCount(), estimated + 1);
+}
+
 TEST(VirtualEntryList, TrashingTheFirstVisibleEntryLeavesTheRestInPlace) {
     QList<DiaryEntry> entries = unevenEntries(300);
     VirtualEntryList list;
