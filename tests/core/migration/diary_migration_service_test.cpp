@@ -15,6 +15,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "await_support.h"
+
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -23,18 +25,6 @@ using namespace velmora;
 using namespace velmora::test;
 
 namespace {
-
-template <class T>
-T wait(QFuture<T> future) {
-    auto task = [](QFuture<T> f) -> QCoro::Task<T> {
-        if constexpr (std::is_void_v<T>) {
-            co_await f;
-        } else {
-            co_return co_await f;
-        }
-    }(std::move(future));
-    return await(std::move(task));
-}
 
 DiaryMedia mediaFile(const QString& id, MediaType type, const QString& path,
                      MediaOrigin origin = MediaOrigin::imported) {
@@ -67,10 +57,10 @@ struct Diary {
 
 Diary readDiary(DiaryDatabase& database) {
     Diary diary;
-    diary.active = wait(database.listEntries());
-    diary.trashed = wait(database.listTrashedEntries());
-    diary.moods = wait(database.listMoodLibrary());
-    diary.tags = wait(database.listTagLibrary());
+    diary.active = await(database.listEntries());
+    diary.trashed = await(database.listTrashedEntries());
+    diary.moods = await(database.listMoodLibrary());
+    diary.tags = await(database.listTagLibrary());
     return diary;
 }
 
@@ -81,7 +71,7 @@ Diary seedDiary(const QString& tag) {
     DiaryDatabase database;
     QList<DiaryMood> moods = DiaryMood::defaults();
     moods.append(DiaryMood{"sunny", "🌞", "Sunny", false, 5});
-    wait(database.replaceMoodLibrary(moods));
+    await(database.replaceMoodLibrary(moods));
 
     DiaryEntry first = diaryEntry("a-" + tag, 1700000000111, "sunny");
     first.location = QString("Lisbon");
@@ -119,10 +109,10 @@ Diary seedDiary(const QString& tag) {
                   writeBytes(storage.trashAudioDirectory() + "/old.m4a", "old voice"),
                   MediaOrigin::recorded)};
 
-    for (const auto& entry : {first, second, gone}) wait(database.insertEntry(entry));
-    wait(database.upsertTagLibrary({"#walk", "#a-" + tag, "#b-" + tag, "#c-" + tag, "#spare"}));
+    for (const auto& entry : {first, second, gone}) await(database.insertEntry(entry));
+    await(database.upsertTagLibrary({"#walk", "#a-" + tag, "#b-" + tag, "#c-" + tag, "#spare"}));
     Diary diary = readDiary(database);
-    wait(database.close());
+    await(database.close());
     return diary;
 }
 
@@ -199,7 +189,7 @@ protected:
                                       MigrationProgressCallback progress = {}) {
         DiaryDatabase database;
         const Diary diary = readDiary(database);
-        wait(database.close());
+        await(database.close());
         return await(service.exportPackage(diary.active, folder, diary.moods, diary.tags,
                                            diary.trashed, std::move(progress)));
     }
@@ -225,7 +215,7 @@ TEST_F(DiaryMigrationServiceTest, RoundTripCarriesEntriesMediaMoodsAndTags) {
     seedDiary("there");
     const QString settings = writeBytes(dataRoot() + "/settings/app_language.json", "{\"x\":1}");
     auto live = std::make_shared<DiaryDatabase>();
-    ASSERT_EQ(wait(live->listEntries()).size(), 2);
+    ASSERT_EQ(await(live->listEntries()).size(), 2);
 
     QList<MigrationProgress> progress;
     QSet<QThread*> progressThreads;
@@ -255,7 +245,7 @@ TEST_F(DiaryMigrationServiceTest, RoundTripCarriesEntriesMediaMoodsAndTags) {
     EXPECT_EQ(readBytes(settings), "{\"x\":1}");
     EXPECT_TRUE(backups().isEmpty());
     // The live database stays closed: nothing can write into the new files.
-    EXPECT_EQ(failureText([&] { wait(live->insertEntry(diaryEntry("late", 1))); }),
+    EXPECT_EQ(failureText([&] { await(live->insertEntry(diaryEntry("late", 1))); }),
               "The diary database is closed.");
 
     EXPECT_EQ(progressThreads, QSet<QThread*>({QThread::currentThread()}));
@@ -442,7 +432,7 @@ TEST_P(BadPackageTest, IsRefusedAndTheDiaryStaysByteForByte) {
     }
     const auto before = snapshot(dataRoot());
     auto live = std::make_shared<DiaryDatabase>();
-    ASSERT_EQ(wait(live->listEntries()).size(), 2);
+    ASSERT_EQ(await(live->listEntries()).size(), 2);
 
     const std::string failure = failureText([&] { importInto(live, package); });
 
@@ -544,7 +534,7 @@ TEST_F(DiaryMigrationServiceTest, MissingPackageFolderIsNamed) {
     EXPECT_EQ(failureText([&] { importInto(live, path("nowhere")); }),
               "Migration package does not exist: " + utf8(path("nowhere")));
     // Nothing was touched, so the live database still answers.
-    EXPECT_EQ(wait(live->listMoodLibrary()).size(), 5);
+    EXPECT_EQ(await(live->listMoodLibrary()).size(), 5);
 }
 
 TEST_F(DiaryMigrationServiceTest, NullStandsForAbsentEverywhereAndMoodsFallBack) {
@@ -590,7 +580,7 @@ TEST_F(DiaryMigrationServiceTest, FilesOfTheSameNameNeverOverwriteEachOther) {
 
     DiaryDatabase fresh;
     QStringList seen;
-    for (const auto& e : wait(fresh.listEntries())) {
+    for (const auto& e : await(fresh.listEntries())) {
         seen << QFileInfo(e.media[0].path).fileName() + "=" + readBytes(e.media[0].path);
     }
     seen.sort();
@@ -616,7 +606,7 @@ TEST_F(DiaryMigrationServiceTest, FailureAfterTheReplacementPutsThePreviousDataB
     EXPECT_EQ(snapshot(dataRoot()), before);
     EXPECT_TRUE(backups().isEmpty());
     DiaryDatabase fresh;
-    EXPECT_EQ(wait(fresh.listEntries()).size(), 2);
+    EXPECT_EQ(await(fresh.listEntries()).size(), 2);
 }
 
 // The new data is built beside the live data, so a copy that fails part way
@@ -645,7 +635,7 @@ TEST_F(DiaryMigrationServiceTest, FailedCopyLeavesTheDiaryWholeAndNoBackupAnywhe
     EXPECT_TRUE(backups().isEmpty());
     EXPECT_TRUE(snapshot(temporary()).isEmpty());
     DiaryDatabase fresh;
-    EXPECT_EQ(wait(fresh.listEntries()).size(), 2);
+    EXPECT_EQ(await(fresh.listEntries()).size(), 2);
 }
 
 TEST_F(DiaryMigrationServiceTest, PackageInsideTheFoldersItReplacesIsRefused) {
@@ -692,19 +682,19 @@ TEST_F(DiaryMigrationServiceTest, ContainerHandsOutAFreshDatabaseAfterAnImport) 
     useComputer("there");
     AppContainer container;
     auto before = container.read(diaryDatabaseProvider);
-    EXPECT_TRUE(wait(before->listEntries()).isEmpty());
+    EXPECT_TRUE(await(before->listEntries()).isEmpty());
 
     EXPECT_EQ(await(importMigrationPackage(container, exported.path)).entryCount, 3);
 
     auto after = container.read(diaryDatabaseProvider);
     EXPECT_NE(after.get(), before.get());
-    EXPECT_EQ(wait(after->listEntries()).size(), 2);
-    EXPECT_EQ(failureText([&] { wait(before->listEntries()); }), "The diary database is closed.");
+    EXPECT_EQ(await(after->listEntries()).size(), 2);
+    EXPECT_EQ(failureText([&] { await(before->listEntries()); }), "The diary database is closed.");
 
     // A failed import hands out a fresh database as well, over the old data.
     EXPECT_NE(failureText([&] { await(importMigrationPackage(container, path("nowhere"))); }),
               "no failure");
     auto third = container.read(diaryDatabaseProvider);
     EXPECT_NE(third.get(), after.get());
-    EXPECT_EQ(wait(third->listTrashedEntries()).size(), 1);
+    EXPECT_EQ(await(third->listTrashedEntries()).size(), 1);
 }

@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "await_support.h"
+
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -17,18 +19,6 @@ using namespace velmora;
 using namespace velmora::test;
 
 namespace {
-
-template <class T>
-T wait(QFuture<T> future) {
-    auto task = [](QFuture<T> f) -> QCoro::Task<T> {
-        if constexpr (std::is_void_v<T>) {
-            co_await f;
-        } else {
-            co_return co_await f;
-        }
-    }(std::move(future));
-    return await(std::move(task));
-}
 
 DiaryMedia attachment(const QString& id, MediaType type, const QString& path) {
     DiaryMedia media;
@@ -58,9 +48,9 @@ void seed(const QString& name) {
     gone.media = {attachment(
         name + "-aud", MediaType::audio,
         writeBytes(storage.trashAudioDirectory() + "/" + name + ".m4a", "voice " + tag))};
-    wait(database.insertEntry(live));
-    wait(database.insertEntry(gone));
-    wait(database.close());
+    await(database.insertEntry(live));
+    await(database.insertEntry(gone));
+    await(database.close());
 }
 
 // The diary as the next start sees it: each entry with the bytes of its files,
@@ -68,7 +58,7 @@ void seed(const QString& name) {
 QStringList diaryView(const QString& root) {
     DiaryDatabase database;
     QStringList view;
-    auto entries = wait(database.listEntries()) + wait(database.listTrashedEntries());
+    auto entries = await(database.listEntries()) + await(database.listTrashedEntries());
     for (const DiaryEntry& entry : entries) {
         QString line = entry.id + (entry.isTrashed() ? " (trash)" : "");
         for (const DiaryMedia& media : entry.media) {
@@ -77,7 +67,7 @@ QStringList diaryView(const QString& root) {
         }
         view << line;
     }
-    wait(database.close());
+    await(database.close());
     view.sort();
     return view;
 }
@@ -99,9 +89,9 @@ protected:
         useComputer("there");
         seed("new");
         DiaryDatabase source;
-        const auto active = wait(source.listEntries());
-        const auto trashed = wait(source.listTrashedEntries());
-        wait(source.close());
+        const auto active = await(source.listEntries());
+        const auto trashed = await(source.listTrashedEntries());
+        await(source.close());
         DiaryMigrationService service;
         package = await(service.exportPackage(active, path("packages"), DiaryMood::defaults(), {},
                                               trashed))

@@ -11,24 +11,14 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "await_support.h"
+
 #include <gtest/gtest.h>
 
 using namespace velmora;
 using namespace velmora::test;
 
 namespace {
-
-template <class T>
-T wait(QFuture<T> future) {
-    auto task = [](QFuture<T> f) -> QCoro::Task<T> {
-        if constexpr (std::is_void_v<T>) {
-            co_await f;
-        } else {
-            co_return co_await f;
-        }
-    }(std::move(future));
-    return await(std::move(task));
-}
 
 class StartupRecoveryTest : public MigrationTest {
 protected:
@@ -40,7 +30,7 @@ protected:
     }
     void TearDown() override {
         repository.reset();
-        if (database) wait(database->close());
+        if (database) await(database->close());
         database.reset();
         MigrationTest::TearDown();
     }
@@ -66,13 +56,13 @@ protected:
             writeBytes(storage->directoryForType(MediaType::audio, trashed) + "/" + id + ".m4a",
                        "voice of " + id.toUtf8());
         entry.media = {photo, voice};
-        wait(database->insertEntry(entry));
+        await(database->insertEntry(entry));
         return entry;
     }
 
     DiaryEntry reread(const QString& id) {
         for (const DiaryEntry& entry :
-             wait(database->listEntries()) + wait(database->listTrashedEntries())) {
+             await(database->listEntries()) + await(database->listTrashedEntries())) {
             if (entry.id == id) return entry;
         }
         ADD_FAILURE() << "no entry " << id.toStdString();
@@ -81,7 +71,7 @@ protected:
 
     // Closed first, as at a start the recovery runs before the database opens.
     StartupRecoveryReport recover() {
-        wait(database->close());
+        await(database->close());
         const StartupRecoveryReport report = runStartupRecovery(dataRoot());
         database = std::make_shared<DiaryDatabase>();
         repository = std::make_shared<SqliteDiaryRepository>(database);
@@ -152,7 +142,7 @@ TEST_F(StartupRecoveryTest, DeletionStoppedAfterTheRowIsFinishedAtTheNextStart) 
     EXPECT_TRUE(report.lostAndFound.isEmpty());
     for (const DiaryMedia& media : entry.media) EXPECT_FALSE(QFile::exists(media.path));
     for (const DiaryMedia& media : kept.media) EXPECT_TRUE(QFile::exists(media.path));
-    EXPECT_EQ(wait(database->listTrashedEntries()).size(), 1);
+    EXPECT_EQ(await(database->listTrashedEntries()).size(), 1);
 }
 
 TEST_F(StartupRecoveryTest, UnreferencedFilesGoToLostAndFoundWithTheirPlaceInTheName) {
@@ -179,7 +169,7 @@ TEST_F(StartupRecoveryTest, UnreferencedFilesGoToLostAndFoundWithTheirPlaceInThe
 // Without a database that can be read, no file counts as unreferenced.
 TEST_F(StartupRecoveryTest, UnreadableOrMissingDatabaseMovesNothing) {
     const DiaryEntry entry = stored("e", false);
-    wait(database->close());
+    await(database->close());
     const QString file = DiaryDatabase::defaultPath();
     const QByteArray real = readBytes(file);
     struct Case {
@@ -213,7 +203,7 @@ TEST_F(StartupRecoveryTest, UnreadableOrMissingDatabaseMovesNothing) {
     QFile::remove(file);
     writeBytes(file, real);
     database = std::make_shared<DiaryDatabase>();
-    EXPECT_EQ(wait(database->listEntries()).size(), 1);
+    EXPECT_EQ(await(database->listEntries()).size(), 1);
 }
 
 // Rows naming another place (a data folder copied by hand): nothing moves.
@@ -224,7 +214,7 @@ TEST_F(StartupRecoveryTest, RowsThatNameAnotherPlaceKeepEveryFileWhereItIs) {
     const QString real = entry.media[0].path;
     for (DiaryMedia& media : entry.media)
         media.path = "/elsewhere/" + QFileInfo(media.path).fileName();
-    wait(database->updateEntry(entry));
+    await(database->updateEntry(entry));
     const StartupRecoveryReport report = recover();
     EXPECT_TRUE(report.lostAndFound.isEmpty());
     EXPECT_FALSE(report.problems.isEmpty());
