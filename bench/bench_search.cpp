@@ -148,12 +148,27 @@ struct KeystrokeTimes {
     std::vector<double> core;  // the query alone, on this thread
 };
 
-// Each query typed as the last keystroke of a word, results painted.
+// Notes when the list's viewport is painted: the results are on screen.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* watched) { watched->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
+
+// Each query typed as the last keystroke of a word, until the list that shows
+// its results has been painted.
 KeystrokeTimes timeQueries(HomePage& page, const std::shared_ptr<SearchIndex>& index,
                            const std::shared_ptr<const SearchCorpus>& corpus,
                            const QStringList& queries) {
     KeystrokeTimes times;
     HomeList* home = page.homeList();
+    PaintWatch watch(home->list()->viewport());
     for (const QString& query : queries) {
         const QStringList terms = SearchQuery::parse(query).terms;
         const QString before = query.left(query.size() - 1);
@@ -163,14 +178,18 @@ KeystrokeTimes timeQueries(HomePage& page, const std::shared_ptr<SearchIndex>& i
             return home->highlightTerms() == beforeTerms &&
                    home->isSearching() == !beforeTerms.isEmpty();
         });
+        // Whatever the first change left to paint is painted first.
+        watch.painted = false;
+        spinUntil([&] { return watch.painted; }, 200);
         bool applied = false;
-        auto connection = QObject::connect(home, &HomeList::searchApplied, home,
-                                           [&] { applied = home->highlightTerms() == terms; });
+        auto connection = QObject::connect(home, &HomeList::searchApplied, home, [&] {
+            applied = home->highlightTerms() == terms;
+            watch.painted = false;
+        });
         QElapsedTimer t;
         t.start();
         home->searchField()->setText(query);
-        spinUntil([&] { return applied; });
-        page.repaint();
+        spinUntil([&] { return applied && watch.painted; });
         times.ui.push_back(t.nsecsElapsed() / 1e6);
         QObject::disconnect(connection);
 
@@ -187,6 +206,9 @@ KeystrokeTimes timeQueries(HomePage& page, const std::shared_ptr<SearchIndex>& i
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A window's update is painted at once rather than after the platform's
+    // default idle wait of 5 ms, as a screen ready for the next frame would.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     const QString home = bench::makeTempHome();
