@@ -63,12 +63,62 @@ QString SearchDocument::foldedText() const {
 
 SearchCorpus::SearchCorpus(const QList<DiaryEntry>& entries) {
     m_ids.reserve(entries.size());
-    m_texts.reserve(entries.size());
+    m_positionOfId.reserve(entries.size());
+    m_starts.reserve(entries.size() + 1);
+    QStringList texts;
+    texts.reserve(entries.size());
+    qsizetype length = 0;
     for (const DiaryEntry& entry : entries) {
         const SearchDocument doc = SearchDocument::of(entry);
+        m_positionOfId.insert(doc.id, int(m_ids.size()));
         m_ids.append(doc.id);
-        m_texts.append(doc.foldedText());
+        texts.append(doc.foldedText());
+        length += texts.last().size() + 1;
     }
+    // One buffer for all: a word is looked for across the whole diary in one
+    // sweep, and a hit skips the rest of its entry.
+    m_text.reserve(length);
+    for (const QString& text : std::as_const(texts)) {
+        m_starts.append(m_text.size());
+        m_text += text;
+        m_text += QChar(u'\n');
+    }
+    m_starts.append(m_text.size());
+    m_frequency.assign(0x10000, 0);
+    for (const QChar c : std::as_const(m_text)) ++m_frequency[c.unicode()];
+}
+
+qsizetype SearchCorpus::find(const QString& term, qsizetype from, qsizetype to) const {
+    // The plain string search walks a rolling hash over every character.
+    // Instead the word's rarest character is found by the vectorised character
+    // search, and only its hits are compared in full: few for "weekend"'s
+    // "k", where its "w" and "e" would stop at every other word.
+    qsizetype pivot = 0;
+    for (qsizetype i = 1; i < term.size(); ++i) {
+        if (m_frequency[term[i].unicode()] < m_frequency[term[pivot].unicode()]) pivot = i;
+    }
+    const QChar rare = term[pivot];
+    const qsizetype length = term.size();
+    const QStringView text = QStringView(m_text).first(to - (length - 1 - pivot));
+    const char16_t* data = reinterpret_cast<const char16_t*>(m_text.constData());
+    const char16_t* word = reinterpret_cast<const char16_t*>(term.constData());
+    for (qsizetype at = from + pivot; at + length - pivot <= to;) {
+        at = text.indexOf(rare, at);
+        if (at < 0) return -1;
+        const qsizetype start = at - pivot;
+        if (std::equal(word, word + length, data + start)) return start;
+        ++at;
+    }
+    return -1;
+}
+
+int SearchCorpus::entryAt(qsizetype position) const {
+    return int(std::upper_bound(m_starts.cbegin(), m_starts.cend(), position) - m_starts.cbegin()) -
+           1;
+}
+
+bool SearchCorpus::entryHolds(int index, const QString& term) const {
+    return find(term, m_starts[index], m_starts[index + 1] - 1) >= 0;
 }
 
 QList<int> SearchCorpus::match(const SearchQuery& query,
@@ -79,13 +129,29 @@ QList<int> SearchCorpus::match(const SearchQuery& query,
         return found;
     }
     if (candidates && candidates->isEmpty()) return found;
-    for (int i = 0; i < size(); ++i) {
-        if (candidates && !candidates->contains(m_ids[i])) continue;
-        const QString& text = m_texts[i];
-        const bool all = std::all_of(query.terms.begin(), query.terms.end(), [&](const QString& t) {
-            return text.contains(t, Qt::CaseSensitive);
-        });
-        if (all) found.append(i);
+    // The longest word is likely the rarest: it makes the first cut.
+    QStringList terms = query.terms;
+    std::stable_sort(terms.begin(), terms.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    auto holdsTheRest = [&](int i) {
+        return std::all_of(terms.cbegin() + 1, terms.cend(),
+                           [&](const QString& t) { return entryHolds(i, t); });
+    };
+    if (candidates) {
+        for (const QString& id : *candidates) {
+            const int i = m_positionOfId.value(id, -1);
+            if (i >= 0 && entryHolds(i, terms.front()) && holdsTheRest(i)) found.append(i);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    const qsizetype end = m_text.size();
+    for (qsizetype at = find(terms.front(), 0, end); at >= 0;) {
+        const int i = entryAt(at);
+        // A word never holds the line break that ends each entry's text, so a
+        // hit lies inside one entry.
+        if (holdsTheRest(i)) found.append(i);
+        at = find(terms.front(), m_starts[i + 1], end);
     }
     return found;
 }

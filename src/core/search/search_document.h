@@ -4,12 +4,14 @@
 #include "core/search/search_query.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVector>
 
 #include <optional>
+#include <vector>
 
 namespace velmora {
 
@@ -49,8 +51,19 @@ public:
                      const std::optional<QSet<QString>>& candidates = std::nullopt) const;
 
 private:
+    // Where term starts in [from, to) of the joined texts, or -1.
+    qsizetype find(const QString& term, qsizetype from, qsizetype to) const;
+    int entryAt(qsizetype position) const;
+    bool entryHolds(int index, const QString& term) const;
+
     QVector<QString> m_ids;
-    QVector<QString> m_texts;
+    QHash<QString, int> m_positionOfId;
+    // How often each UTF-16 unit occurs in the texts.
+    std::vector<int> m_frequency;
+    // The folded texts one after another, each ended by a line break, and
+    // where each begins (one more for the end).
+    QString m_text;
+    QVector<qsizetype> m_starts;
 };
 
 // Where the words occur in a text shown to the user, as (start, length),

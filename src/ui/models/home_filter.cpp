@@ -4,7 +4,9 @@
 
 namespace velmora {
 
-QDate entryDay(const DiaryEntry& entry) { return entry.createdAt.toLocalTime().date(); }
+QDate entryDay(const DiaryEntry& entry) {
+    return entry.createdAt.toLocalTime().date();
+}
 
 std::optional<QDate> CalendarFilter::singleDay() const {
     if (isDay()) return day;
@@ -12,23 +14,26 @@ std::optional<QDate> CalendarFilter::singleDay() const {
     return std::nullopt;
 }
 
+std::vector<int> CalendarFilter::positionsIn(const QList<DiaryEntry>& entries) const {
+    std::vector<int> positions;
+    positions.reserve(entries.size());
+    const bool day_ = isDay();
+    const bool range_ = isRange();
+    for (int i = 0; i < entries.size(); ++i) {
+        if (day_ || range_) {
+            const QDate d = entryDay(entries.at(i));
+            if (day_ ? d != *day : (d < range->start || d > range->end)) continue;
+        }
+        positions.push_back(i);
+    }
+    return positions;
+}
+
 QList<DiaryEntry> CalendarFilter::apply(const QList<DiaryEntry>& entries) const {
-    if (isDay()) {
-        QList<DiaryEntry> result;
-        for (const auto& entry : entries) {
-            if (entryDay(entry) == *day) result.append(entry);
-        }
-        return result;
-    }
-    if (isRange()) {
-        QList<DiaryEntry> result;
-        for (const auto& entry : entries) {
-            const QDate d = entryDay(entry);
-            if (d >= range->start && d <= range->end) result.append(entry);
-        }
-        return result;
-    }
-    return entries;
+    if (!isDay() && !isRange()) return entries;
+    QList<DiaryEntry> result;
+    for (int at : positionsIn(entries)) result.append(entries.at(at));
+    return result;
 }
 
 CalendarQuickPreset CalendarFilter::activePreset(QDate today) const {
@@ -72,7 +77,8 @@ QString CalendarFilter::modeLabel(const AppStrings& strings) const {
 
 QString CalendarFilter::sectionTitle(const AppStrings& strings) const {
     if (isDay()) return strings.entriesForDate(day->startOfDay());
-    if (isRange()) return strings.entriesForRange(range->start.startOfDay(), range->end.startOfDay());
+    if (isRange())
+        return strings.entriesForRange(range->start.startOfDay(), range->end.startOfDay());
     return {};
 }
 

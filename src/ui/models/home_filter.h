@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -52,6 +53,8 @@ struct CalendarFilter {
 
     // The entries the filter lets through, order kept.
     QList<DiaryEntry> apply(const QList<DiaryEntry>& entries) const;
+    // Where those entries are in the list, in its order.
+    std::vector<int> positionsIn(const QList<DiaryEntry>& entries) const;
     // Which quick chip lights; last7Days wins over thisMonth on the 7th.
     CalendarQuickPreset activePreset(QDate today) const;
 

@@ -315,11 +315,28 @@ QDate HomeList::today() const {
     return m_fixedToday ? *m_fixedToday : QDate::currentDate();
 }
 
+QList<DiaryEntry> HomeList::filteredEntries() const {
+    QList<DiaryEntry> shown;
+    for (int at : m_shown) shown.append(m_entries.at(at));
+    return shown;
+}
+
 void HomeList::setEntries(const QList<DiaryEntry>& entries) {
+    if (m_matches) {
+        // Until the search is asked again of the new texts, the entries that
+        // matched stay matched where they moved to.
+        QSet<QString> matched;
+        for (int i = 0; i < m_entries.size(); ++i) {
+            if ((*m_matches)[i]) matched.insert(m_entries.at(i).id);
+        }
+        m_matches->assign(entries.size(), 0);
+        for (int i = 0; i < entries.size(); ++i)
+            (*m_matches)[i] = matched.contains(entries.at(i).id);
+    }
     m_entries = entries;
     m_corpus.reset();
     m_onThisDay = onThisDay(m_entries, today());
-    m_inFilter = m_filter.apply(m_entries);
+    m_inFilter = m_filter.positionsIn(m_entries);
     narrow();
     rebuild();
     // The open search is asked again of the new texts.
@@ -331,12 +348,9 @@ void HomeList::narrow() {
         m_shown = m_inFilter;
         return;
     }
-    // The day filter keeps the list's order, so narrowing its result by the
-    // matches is the same as filtering the matches.
     m_shown.clear();
-    m_shown.reserve(std::min(m_inFilter.size(), qsizetype(m_matches->size())));
-    for (const DiaryEntry& entry : std::as_const(m_inFilter)) {
-        if (m_matches->contains(entry.id)) m_shown.append(entry);
+    for (int at : m_inFilter) {
+        if ((*m_matches)[at]) m_shown.push_back(at);
     }
 }
 
@@ -367,22 +381,27 @@ QCoro::Task<void> HomeList::search(QString text, int generation) {
     auto finding = findEntries(index, corpus, query, false);
     const QList<int> positions = co_await std::move(finding);
     if (!self || generation != m_searchGeneration) co_return;
-    QSet<QString> ids;
-    ids.reserve(positions.size());
-    for (int at : positions) ids.insert(corpus->idAt(at));
-    applySearch(std::move(ids), query.terms, text.simplified());
+    // The texts were folded from this very list (a new one starts a new search).
+    if (corpus->size() != m_entries.size()) co_return;
+    std::vector<char> matches(m_entries.size(), 0);
+    for (int at : positions) matches[at] = 1;
+    applySearch(std::move(matches), query.terms, text.simplified());
 }
 
-void HomeList::applySearch(std::optional<QSet<QString>> matches, QStringList terms, QString query) {
+void HomeList::applySearch(std::optional<std::vector<char>> matches, QStringList terms,
+                           QString query) {
     const bool was = m_matches.has_value();
     m_matches = std::move(matches);
     m_highlightTerms = std::move(terms);
     m_appliedQuery = std::move(query);
-    m_list->setHighlightTerms(m_highlightTerms);
     if (was || m_matches) {
         narrow();
+        // The results are read from their top; the list goes there before it
+        // changes, so only the new rows on screen are measured.
         m_list->scrollToY(0);
         showResults();
+    } else {
+        m_list->setHighlightTerms(m_highlightTerms);
     }
     emit searchApplied();
 }
@@ -403,7 +422,7 @@ void HomeList::setShowVisualMedia(bool show) {
 
 void HomeList::setFilter(const CalendarFilter& filter) {
     m_filter = filter;
-    m_inFilter = m_filter.apply(m_entries);
+    m_inFilter = m_filter.positionsIn(m_entries);
     narrow();
     m_list->scrollToY(0);
     rebuild();
@@ -478,7 +497,6 @@ void HomeList::rebuild() {
 void HomeList::rebuildParts() {
     m_wide = width() > wideAbove;
     m_layoutBuilt = true;
-    const QList<DiaryEntry>& filtered = m_shown;
     const bool windowWide = window()->width() >= 720;
     m_list->setGap(windowWide ? 18 : 16);
     if (m_wide) {
@@ -506,9 +524,9 @@ void HomeList::rebuildParts() {
     }
     m_searchField->show();
     QWidget* empty = nullptr;
-    if (filtered.isEmpty()) empty = isSearching() ? buildSearchEmptyState() : buildEmptyState();
+    if (m_shown.empty()) empty = isSearching() ? buildSearchEmptyState() : buildEmptyState();
     m_list->setEmptyWidget(empty);
-    m_list->setEntries(filtered);
+    m_list->setEntries(m_entries, m_shown, m_highlightTerms);
     m_list->setProperty("panelKey", QStringLiteral("home-entry-list-panel"));
     rebuildLayout();
     chainSidebarTabStops();
@@ -524,9 +542,9 @@ void HomeList::showResults() {
     if (m_matchedLabel) m_matchedLabel->setText(s.matchedEntryCountLabel(count));
     refreshSectionHeader();
     QWidget* empty = nullptr;
-    if (m_shown.isEmpty()) empty = isSearching() ? buildSearchEmptyState() : buildEmptyState();
+    if (m_shown.empty()) empty = isSearching() ? buildSearchEmptyState() : buildEmptyState();
     m_list->setEmptyWidget(empty);
-    m_list->setEntries(m_shown);
+    m_list->setEntries(m_entries, m_shown, m_highlightTerms);
     chainSidebarTabStops();
 }
 

@@ -47,7 +47,7 @@ public:
     void setTabFollower(QWidget* follower);
     // The entries shown: the search's matches (when there is a search) within
     // the day filter, newest first.
-    const QList<DiaryEntry>& filteredEntries() const { return m_shown; }
+    QList<DiaryEntry> filteredEntries() const;
     CalendarQuickPreset activePreset() const { return m_filter.activePreset(today()); }
     SelectableDateBounds selectableBounds() const {
         return resolveSelectableBounds(m_entries, today());
@@ -96,7 +96,8 @@ private:
     void openEditor(const DiaryEntry& entry);
     void startSearch();
     QCoro::Task<void> search(QString text, int generation);
-    void applySearch(std::optional<QSet<QString>> matches, QStringList terms, QString query);
+    // matches: by position in m_entries, or none when no search is open.
+    void applySearch(std::optional<std::vector<char>> matches, QStringList terms, QString query);
     void focusSearch();
     QWidget* buildSearchEmptyState();
 
@@ -116,15 +117,17 @@ private:
     HomeSearchField* m_searchField = nullptr;
     // The folded texts of m_entries, made at the first query after a change.
     std::shared_ptr<const SearchCorpus> m_corpus;
-    std::optional<QSet<QString>> m_matches;
+    // Whether each of m_entries matches the open search (none when closed).
+    std::optional<std::vector<char>> m_matches;
     QStringList m_highlightTerms;
     QString m_appliedQuery;
     int m_searchGeneration = 0;
     // Worked out once per list of entries, not on every rebuild.
     QList<OnThisDayYear> m_onThisDay;
-    // m_entries within the day filter, then within the search's matches.
-    QList<DiaryEntry> m_inFilter;
-    QList<DiaryEntry> m_shown;
+    // Positions in m_entries within the day filter, then within the search's
+    // matches: a keystroke narrows positions, not copies of entries.
+    std::vector<int> m_inFilter;
+    std::vector<int> m_shown;
     // The parts a search result changes, updated in place.
     QPointer<QWidget> m_matchTile;
     QPointer<QLabel> m_matchValue;

@@ -469,7 +469,7 @@ const EntryListPreview::Layout& EntryListPreview::computeLayout(int width) const
     const QFont tf = titleFont();
     const QFontMetricsF tm(tf);
     l.titleLineHeight = tm.lineSpacing();
-    l.titleLines = layoutLines(displayTitle(m_entry), tf, right - x, 2);
+    l.titleLines = brokenLines(m_titleLines, displayTitle(m_entry), tf, right - x, 2);
     l.title = QRectF(x, 0, right - x, l.titleLines.size() * l.titleLineHeight);
     const QFontMetricsF dm(dateFont());
     l.date = QRectF(x, l.title.bottom() + 4, right - x, dm.height());
@@ -492,13 +492,13 @@ const EntryListPreview::Layout& EntryListPreview::computeLayout(int width) const
         }
         if (!content.isEmpty()) {
             if (stacked) {
-                l.excerptLines = layoutLines(content, exFont, w, 4);
+                l.excerptLines = brokenLines(m_excerptLines, content, exFont, w, 4);
                 l.excerpt = QRectF(0, l.strip.bottom() + 1 + 12, w, l.excerptLines.size() * exLine);
                 y = l.excerpt.bottom();
             } else {
                 const int lines = resolveContentMaxLines(exStyle.size, kExcerptLineHeight, m.tile);
                 const qreal ex = m.width + 16;
-                l.excerptLines = layoutLines(content, exFont, w - ex, lines);
+                l.excerptLines = brokenLines(m_excerptLines, content, exFont, w - ex, lines);
                 l.excerpt = QRectF(ex, y, w - ex, l.excerptLines.size() * exLine);
                 y = std::max<qreal>(l.strip.bottom() + 1, l.excerpt.bottom());
             }
@@ -507,7 +507,7 @@ const EntryListPreview::Layout& EntryListPreview::computeLayout(int width) const
         }
     } else if (!content.isEmpty()) {
         y += kGap;
-        l.excerptLines = layoutLines(content, exFont, w, 4);
+        l.excerptLines = brokenLines(m_excerptLines, content, exFont, w, 4);
         l.excerpt = QRectF(0, y, w, l.excerptLines.size() * exLine);
         y = l.excerpt.bottom();
     }
@@ -535,6 +535,16 @@ const EntryListPreview::Layout& EntryListPreview::computeLayout(int width) const
     return l;
 }
 
+const QStringList& EntryListPreview::brokenLines(BrokenLines& memo, const QString& text,
+                                                 const QFont& font, qreal width,
+                                                 int maxLines) const {
+    if (memo.width != width || memo.maxLines != maxLines || memo.text != text ||
+        memo.font != font) {
+        memo = {text, font, width, maxLines, layoutLines(text, font, width, maxLines)};
+    }
+    return memo.lines;
+}
+
 int EntryListPreview::heightForWidth(int width) const {
     return computeLayout(width).height;
 }
@@ -551,7 +561,8 @@ void EntryListPreview::setHighlightTerms(const QStringList& terms) {
     if (terms == m_highlightTerms) return;
     m_highlightTerms = terms;
     invalidateLayout();
-    relayout();
+    // A card waiting in the pool is laid out when it gets its next entry.
+    if (isVisible()) relayout();
 }
 
 void EntryListPreview::relayout() {

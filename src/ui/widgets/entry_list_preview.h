@@ -2,6 +2,7 @@
 
 #include "core/domain/diary_entry.h"
 
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 
@@ -110,6 +111,20 @@ private:
     // Laying out text is the costly part of a row: computed once per width.
     mutable std::unique_ptr<Layout> m_layout;
     mutable int m_layoutWidth = -1;
+    // The lines last broken for the title and the excerpt: a layout made
+    // again for new search words or a new height of a recording tile mostly
+    // breaks the same text at the same width, which is the costly part.
+    struct BrokenLines {
+        QString text;
+        QFont font;
+        qreal width = -1;
+        int maxLines = 0;
+        QStringList lines;
+    };
+    mutable BrokenLines m_titleLines;
+    mutable BrokenLines m_excerptLines;
+    const QStringList& brokenLines(BrokenLines& memo, const QString& text, const QFont& font,
+                                   qreal width, int maxLines) const;
 };
 
 // The home list's card: mood emoji, title and date, place pill and edit button,

@@ -11,6 +11,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 
 namespace velmora {
 
@@ -34,56 +36,85 @@ VirtualEntryList::VirtualEntryList(QWidget* parent) : QAbstractScrollArea(parent
 }
 
 void VirtualEntryList::setEntries(const QList<DiaryEntry>& entries) {
-    const QList<DiaryEntry> old = m_entries;
-    const std::vector<int> oldOffsets = m_offsets;
-    const std::optional<Anchor> before = readerAnchor();
-    m_entries = entries;
+    std::vector<int> rows(entries.size());
+    std::iota(rows.begin(), rows.end(), 0);
+    setEntries(entries, std::move(rows), m_highlightTerms);
+}
 
-    // A narrowed list keeps the heights of the entries it hides; only when
-    // they far outnumber the longest list (entries deleted for good pile up)
-    // are they forgotten.
-    m_longestList = std::max<qsizetype>(m_longestList, entries.size());
-    if (m_known.size() > 2 * m_longestList + 1024) m_known.clear();
-    // at(): the lists are shared with the page, and a write access would copy them.
-    QHash<QString, int> newRows;
-    newRows.reserve(entries.size());
-    std::vector<int> heights(entries.size());
-    for (int i = 0; i < entries.size(); ++i) {
-        const DiaryEntry& entry = entries.at(i);
-        newRows.insert(entry.id, i);
-        heights[i] = knownHeight(entry);
+QList<DiaryEntry> VirtualEntryList::entries() const {
+    QList<DiaryEntry> shown;
+    shown.reserve(qsizetype(m_rows.size()));
+    for (int at : m_rows) shown.append(m_all.at(at));
+    return shown;
+}
+
+void VirtualEntryList::setEntries(const QList<DiaryEntry>& all, std::vector<int> rows,
+                                  const QStringList& highlightTerms) {
+    // The list holds its entries, so the same data means the same entries.
+    const bool sameAll = all.constData() == m_all.constData() && all.size() == m_all.size();
+    const std::optional<Anchor> before = readerAnchor();
+    const QList<DiaryEntry> oldAll = m_all;
+    const std::vector<int> oldRows = std::exchange(m_rows, std::move(rows));
+    const std::vector<int> oldOffsets = m_offsets;
+
+    // Where a row of the old list is now, or -1.
+    std::vector<int> rowOfPosition;
+    QHash<QString, int> rowOfId;
+    if (sameAll) {
+        rowOfPosition.assign(all.size(), -1);
+        for (int row = 0; row < int(m_rows.size()); ++row) rowOfPosition[m_rows[row]] = row;
+    } else {
+        m_all = all;
+        // A narrowed list keeps the heights of the entries it hides; only when
+        // they far outnumber the longest list (entries deleted for good pile
+        // up) are they forgotten.
+        m_longestList = std::max<qsizetype>(m_longestList, all.size());
+        if (m_known.size() > 2 * m_longestList + 1024) m_known.clear();
+        m_allHeights.resize(all.size());
+        // at(): the list is shared with the page, and a write access would copy it.
+        for (int i = 0; i < all.size(); ++i) m_allHeights[i] = knownHeight(all.at(i));
+        rowOfId.reserve(qsizetype(m_rows.size()));
+        for (int row = 0; row < int(m_rows.size()); ++row) rowOfId.insert(entryAt(row).id, row);
     }
-    m_heights = std::move(heights);
+    auto newRowOf = [&](int oldRow) {
+        const int at = oldRows[oldRow];
+        return sameAll ? rowOfPosition[at] : rowOfId.value(oldAll.at(at).id, -1);
+    };
+
+    m_heights.resize(m_rows.size());
+    for (size_t row = 0; row < m_rows.size(); ++row) m_heights[row] = m_allHeights[m_rows[row]];
     // Kept heights serve until the row is seen again: a theme or a language may
     // have changed what a card measures.
-    m_measured.assign(entries.size(), false);
+    m_measured.assign(m_rows.size(), false);
     recomputeOffsets();
 
     // Cards of entries still listed stay with them (a recording may be playing
     // in one); the others go back to the pool.
     QHash<int, DiaryCard*> cards;
     for (auto it = m_rowCards.cbegin(); it != m_rowCards.cend(); ++it) {
-        const int row = newRows.value(old.at(it.key()).id, -1);
+        const int row = newRowOf(it.key());
         if (row < 0) {
             recycleCard(it.value());
             continue;
         }
-        it.value()->setEntry(entries.at(row));
+        if (!sameAll) it.value()->setEntry(entryAt(row));
         cards.insert(row, it.value());
     }
     m_rowCards = cards;
-    if (m_empty) m_empty->setVisible(entries.isEmpty());
+    // Only the cards kept are laid out again for new words.
+    takeHighlightTerms(highlightTerms);
+    if (m_empty) m_empty->setVisible(m_rows.empty());
 
     if (before) {
         // The first entry on screen stays where it was; if it is gone, the
         // next one still listed keeps its place, or else the one before.
         auto survivor = [&](int oldRow) -> std::optional<Anchor> {
-            const int row = newRows.value(old.at(oldRow).id, -1);
+            const int row = newRowOf(oldRow);
             if (row < 0) return std::nullopt;
             return Anchor{row, before->screenTop + oldOffsets[oldRow] - oldOffsets[before->row]};
         };
         std::optional<Anchor> after;
-        for (int i = before->row; i < old.size() && !after; ++i) after = survivor(i);
+        for (int i = before->row; i < int(oldRows.size()) && !after; ++i) after = survivor(i);
         for (int i = before->row - 1; i >= 0 && !after; --i) after = survivor(i);
         if (after) restoreAnchor(*after);
     }
@@ -108,7 +139,7 @@ void VirtualEntryList::setEmptyWidget(QWidget* empty) {
     m_empty = empty;
     if (empty) {
         empty->setParent(viewport());
-        empty->setVisible(m_entries.isEmpty());
+        empty->setVisible(m_rows.empty());
     }
     updateRows();
 }
@@ -129,11 +160,16 @@ void VirtualEntryList::setBottomPadding(int padding) {
 
 void VirtualEntryList::setHighlightTerms(const QStringList& terms) {
     if (terms == m_highlightTerms) return;
+    takeHighlightTerms(terms);
+    updateRows();
+}
+
+void VirtualEntryList::takeHighlightTerms(const QStringList& terms) {
+    if (terms == m_highlightTerms) return;
     m_highlightTerms = terms;
     // The excerpt may start elsewhere now: rows are measured again.
     std::fill(m_measured.begin(), m_measured.end(), false);
     for (DiaryCard* card : std::as_const(m_rowCards)) card->preview()->setHighlightTerms(terms);
-    updateRows();
 }
 
 void VirtualEntryList::setShowVisualMedia(bool show) {
@@ -148,13 +184,15 @@ void VirtualEntryList::setShowVisualMedia(bool show) {
         else
             ++it;
     }
+    for (int i = 0; i < m_all.size(); ++i) {
+        if (hasVisualMedia(m_all.at(i))) m_allHeights[i] = knownHeight(m_all.at(i));
+    }
     int firstChanged = -1;
-    for (int i = 0; i < m_entries.size(); ++i) {
-        const DiaryEntry& entry = m_entries.at(i);
-        if (!hasVisualMedia(entry)) continue;
-        m_heights[i] = knownHeight(entry);
-        m_measured[i] = false;
-        if (firstChanged < 0) firstChanged = i;
+    for (int row = 0; row < int(m_rows.size()); ++row) {
+        if (!hasVisualMedia(entryAt(row))) continue;
+        m_heights[row] = m_allHeights[m_rows[row]];
+        m_measured[row] = false;
+        if (firstChanged < 0) firstChanged = row;
     }
     if (firstChanged >= 0) recomputeOffsets(firstChanged);
     for (DiaryCard* card : std::as_const(m_rowCards)) card->setShowVisualMedia(show);
@@ -171,8 +209,10 @@ int VirtualEntryList::knownHeight(const DiaryEntry& entry) {
     return height;
 }
 
-void VirtualEntryList::rememberHeight(const DiaryEntry& entry, int height) {
-    auto found = m_known.find(entry.id);
+void VirtualEntryList::rememberHeight(int row, int height) {
+    m_heights[row] = height;
+    m_allHeights[m_rows[row]] = height;
+    auto found = m_known.find(entryAt(row).id);
     if (found != m_known.end()) found->height = height;
 }
 
@@ -233,7 +273,7 @@ std::optional<VirtualEntryList::Anchor> VirtualEntryList::readerAnchor() const {
     // added at the top is seen.
     if (scrollY == 0 || scrollY < top) return std::nullopt;
     const int row = firstRowBelow(scrollY - top);
-    if (row >= m_entries.size()) return std::nullopt;
+    if (row >= rowCount()) return std::nullopt;
     return Anchor{row, top + m_offsets[row] - scrollY};
 }
 
@@ -254,7 +294,7 @@ void VirtualEntryList::updateScrollRange() {
 int VirtualEntryList::contentHeight() const {
     int rows = 0;
     if (!m_heights.empty()) rows = m_offsets.back() + m_heights.back();
-    if (m_entries.isEmpty() && m_empty) {
+    if (m_rows.empty() && m_empty) {
         const int h = m_empty->heightForWidth(viewport()->width());
         rows = h > 0 ? h : m_empty->sizeHint().height();
     }
@@ -270,7 +310,7 @@ DiaryCard* VirtualEntryList::takeCard() {
 
 DiaryCard* VirtualEntryList::bindCard(int row) {
     DiaryCard* card = takeCard();
-    const DiaryEntry& entry = m_entries.at(row);
+    const DiaryEntry& entry = entryAt(row);
     card->setShowVisualMedia(m_showVisualMedia);
     card->preview()->setHighlightTerms(m_highlightTerms);
     card->setEntry(entry);
@@ -279,9 +319,9 @@ DiaryCard* VirtualEntryList::bindCard(int row) {
     const QString id = entry.id;
     auto open = [this, id] {
         if (!m_open) return;
-        for (const DiaryEntry& each : std::as_const(m_entries)) {
-            if (each.id == id) {
-                m_open(each);
+        for (int row = 0; row < rowCount(); ++row) {
+            if (entryAt(row).id == id) {
+                m_open(entryAt(row));
                 return;
             }
         }
@@ -319,7 +359,7 @@ std::optional<VirtualEntryList::Place> VirtualEntryList::readerPlace() const {
     if (m_pendingPlace) return m_pendingPlace;
     const std::optional<Anchor> anchor = readerAnchor();
     if (!anchor) return std::nullopt;
-    return Place{m_entries.at(anchor->row).id, anchor->screenTop};
+    return Place{entryAt(anchor->row).id, anchor->screenTop};
 }
 
 void VirtualEntryList::restoreReaderPlace(const Place& place) {
@@ -330,8 +370,8 @@ void VirtualEntryList::restoreReaderPlace(const Place& place) {
 bool VirtualEntryList::applyPendingPlace() {
     // Not before the list is shown: until then its size is a placeholder.
     if (!m_pendingPlace || !isVisible() || viewport()->height() <= 0) return false;
-    for (int row = 0; row < m_entries.size(); ++row) {
-        if (m_entries.at(row).id != m_pendingPlace->entryId) continue;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (entryAt(row).id != m_pendingPlace->entryId) continue;
         const Anchor anchor{row, m_pendingPlace->screenTop};
         m_pendingPlace.reset();
         restoreAnchor(anchor);
@@ -399,7 +439,7 @@ void VirtualEntryList::updateRows() {
         std::vector<std::pair<int, int>> changes;
         QHash<int, DiaryCard*> keep;
         const int first = firstRowBelow(firstY);
-        for (int i = first; i < m_entries.size() && m_offsets[i] < lastY; ++i) {
+        for (int i = first; i < rowCount() && m_offsets[i] < lastY; ++i) {
             DiaryCard* card = m_rowCards.take(i);
             if (card && anchor < 0) anchor = i;
             if (!card) card = bindCard(i);
@@ -423,13 +463,9 @@ void VirtualEntryList::updateRows() {
             updateScrollRange();
             break;
         }
-        if (anchor < 0)
-            anchor = m_holdRow >= 0 ? m_holdRow : std::min<int>(first, int(m_entries.size()) - 1);
+        if (anchor < 0) anchor = m_holdRow >= 0 ? m_holdRow : std::min<int>(first, rowCount() - 1);
         const int anchorScreenTop = m_offsets[anchor] - firstY;
-        for (const auto& [row, height] : changes) {
-            m_heights[row] = height;
-            rememberHeight(m_entries.at(row), height);
-        }
+        for (const auto& [row, height] : changes) rememberHeight(row, height);
         recomputeOffsets(changes.front().first);
         updateScrollRange();
         verticalScrollBar()->setValue(top + m_offsets[anchor] - anchorScreenTop);

@@ -27,7 +27,14 @@ public:
     explicit VirtualEntryList(QWidget* parent = nullptr);
 
     void setEntries(const QList<DiaryEntry>& entries);
-    const QList<DiaryEntry>& entries() const { return m_entries; }
+    // Shows the rows of `all` at those positions, in that order, with those
+    // words highlighted. Narrowing the same list again (a search's keystrokes)
+    // costs the rows shown, not the whole diary.
+    void setEntries(const QList<DiaryEntry>& all, std::vector<int> rows,
+                    const QStringList& highlightTerms);
+    // The entries shown, top to bottom.
+    QList<DiaryEntry> entries() const;
+    int rowCount() const { return int(m_rows.size()); }
     // Shown above the rows, scrolling with them; owned by the list.
     void setHeader(QWidget* header);
     // Shown below the header when there are no rows; owned by the list.
@@ -79,10 +86,13 @@ private:
         int screenTop = 0;
     };
 
+    const DiaryEntry& entryAt(int row) const { return m_all.at(m_rows[row]); }
+    // Takes the words without measuring again; the caller updates the rows.
+    void takeHighlightTerms(const QStringList& terms);
     int estimateHeight(const DiaryEntry& entry) const;
     // The remembered height of the entry, or a new estimate remembered for it.
     int knownHeight(const DiaryEntry& entry);
-    void rememberHeight(const DiaryEntry& entry, int height);
+    void rememberHeight(int row, int height);
     void recomputeOffsets(int from = 0);
     void updateRows();
     void syncHoverToPointer();
@@ -97,7 +107,11 @@ private:
     DiaryCard* bindCard(int row);
     void recycleCard(DiaryCard* card);
 
-    QList<DiaryEntry> m_entries;
+    // Every entry the list was given, the positions in it shown as rows, and
+    // the height last known for each of them.
+    QList<DiaryEntry> m_all;
+    std::vector<int> m_rows;
+    std::vector<int> m_allHeights;
     std::vector<int> m_heights;
     std::vector<bool> m_measured;
     std::vector<int> m_offsets;  // top of each row relative to rowsTop()

@@ -142,4 +142,39 @@ TEST(SearchCorpus, CandidatesFromAnIndexBehindAreCheckedAgainstTheTexts) {
     EXPECT_EQ(corpus.idAt(found[0]), "trip");
 }
 
+TEST(SearchCorpus, WordsAreFoundWhereverTheyStandAndNeverAcrossTwoEntries) {
+    auto entry = [](QString id, QString title, QString content, QString ai = {}) {
+        DiaryEntry e;
+        e.id = std::move(id);
+        e.title = std::move(title);
+        e.content = std::move(content);
+        if (!ai.isEmpty()) e.aiAnalysis = DiaryEntryAiAnalysis{ai};
+        return e;
+    };
+    // The texts lie one after another in one buffer: the end of one entry
+    // (its AI text) and the start of the next (its title) must not make a
+    // word, and a rare letter's first place need not be where the word is.
+    const SearchCorpus corpus({entry("a", "abc", "jq wjqz", "ends vvx"), entry("b", "yyz", "kkk"),
+                               entry("c", "", "zzzzjq"), entry("d", "jjj", "")});
+    struct Case {
+        const char* query;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {"abc", {"a"}},    // the very first characters
+        {"wjqz", {"a"}},   // after a false hit of its rarest letter
+        {"vvxyyz", {}},    // the end of one entry and the start of the next
+        {"vvx", {"a"}},    // the end of an entry's text
+        {"jjj", {"d"}},    // the title of the last entry
+        {"zjq", {"c"}},    // within a run of the same letter
+        {"zz jq", {"c"}},  // two words, both in one entry
+        {"kkk jq", {}},    // two words in two entries
+    };
+    for (const Case& c : cases) {
+        QStringList ids;
+        for (int at : corpus.match(SearchQuery::parse(c.query))) ids << corpus.idAt(at);
+        EXPECT_EQ(ids, c.ids) << c.query;
+    }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <numeric>
 
 using namespace velmora;
 
@@ -57,8 +58,9 @@ int indexOfFirstVisible(const VirtualEntryList& list) {
     const auto cards = list.visibleCards();
     if (cards.isEmpty()) return -1;
     const QString id = cards.first()->entry().id;
-    for (int i = 0; i < list.entries().size(); ++i) {
-        if (list.entries().at(i).id == id) return i;
+    const QList<DiaryEntry> shown = list.entries();
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown.at(i).id == id) return i;
     }
     return -1;
 }
@@ -120,6 +122,42 @@ TEST(VirtualEntryList, AListNarrowedAndWidenedAgainGuessesNoRowAnew) {
     list.setEntries(narrowed);
     list.setEntries(edited);
     EXPECT_EQ(list.estimatedRowCount(), estimated + 1);
+}
+
+TEST(VirtualEntryList, NarrowingByPositionsKeepsTheReaderItsCardsAndTheHeights) {
+    const QList<DiaryEntry> entries = unevenEntries(300);
+    VirtualEntryList list;
+    list.resize(800, 600);
+    list.setEntries(entries);
+    list.show();
+    while (indexOfFirstVisible(list) < 100) list.scrollToY(list.verticalScrollBar()->value() + 90);
+    const int first = indexOfFirstVisible(list);
+    const QString firstId = entries[first].id;
+    const int top = cardTops(list).at(firstId.toStdString());
+    DiaryCard* card = list.visibleCards().front();
+    const int estimated = list.estimatedRowCount();
+
+    // Every third entry goes, the one read stays.
+    std::vector<int> rows;
+    QStringList expected;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (i % 3 == 1 && i != first) continue;
+        rows.push_back(i);
+        expected << entries[i].id;
+    }
+    list.setEntries(entries, rows, {});
+    QStringList shown;
+    for (const DiaryEntry& e : list.entries()) shown << e.id;
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(cardTops(list).at(firstId.toStdString()), top);
+    EXPECT_EQ(list.visibleCards().front(), card);
+
+    std::vector<int> all(entries.size());
+    std::iota(all.begin(), all.end(), 0);
+    list.setEntries(entries, all, {});
+    EXPECT_EQ(list.entries().size(), entries.size());
+    EXPECT_EQ(cardTops(list).at(firstId.toStdString()), top);
+    EXPECT_EQ(list.estimatedRowCount(), estimated);
 }
 
 TEST(VirtualEntryList, TrashingTheFirstVisibleEntryLeavesTheRestInPlace) {
