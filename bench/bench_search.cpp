@@ -130,24 +130,6 @@ qint64 fileSize(const QString& path) {
     return size;
 }
 
-// The time from creating the home page to its first painted list.
-double firstPaintedList(std::unique_ptr<HomePage>& page, AppContainer& container) {
-    QElapsedTimer timer;
-    timer.start();
-    page = std::make_unique<HomePage>(PageContext{&container, nullptr, {}});
-    page->resize(1400, 900);
-    page->show();
-    VirtualEntryList* list = page->homeList()->list();
-    spinUntil([&] { return page->homeList()->isVisible() && !list->visibleCards().isEmpty(); });
-    page->repaint();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-struct KeystrokeTimes {
-    std::vector<double> ui;    // typed -> results painted
-    std::vector<double> core;  // the query alone, on this thread
-};
-
 // Notes when the list's viewport is painted: the results are on screen.
 class PaintWatch : public QObject {
 public:
@@ -159,6 +141,26 @@ protected:
         if (event->type() == QEvent::Paint) painted = true;
         return false;
     }
+};
+
+// The time from creating the home page to its first painted list.
+double firstPaintedList(std::unique_ptr<HomePage>& page, AppContainer& container) {
+    QElapsedTimer timer;
+    timer.start();
+    page = std::make_unique<HomePage>(PageContext{&container, nullptr, {}});
+    page->resize(1400, 900);
+    page->show();
+    VirtualEntryList* list = page->homeList()->list();
+    PaintWatch watch(list->viewport());
+    spinUntil([&] {
+        return page->homeList()->isVisible() && !list->visibleCards().isEmpty() && watch.painted;
+    });
+    return timer.nsecsElapsed() / 1e6;
+}
+
+struct KeystrokeTimes {
+    std::vector<double> ui;    // typed -> results painted
+    std::vector<double> core;  // the query alone, on this thread
 };
 
 // Each query typed as the last keystroke of a word, until the list that shows
