@@ -11,6 +11,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -22,14 +24,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the database says about files: each entry's paths.
+// What the database says about files.
 struct StoredFiles {
-    QHash<QString, QSet<QString>> pathsByEntry;
+    // Every attachment's path, clean.
     QSet<QString> allPaths;
+    // Only for the entries that pending records name: those that still have
+    // a row, each with its paths.
+    QHash<QString, QSet<QString>> pathsByEntry;
 };
 
 QString clean(const QString& path) {
     return QDir::cleanPath(path);
+}
+
+QString textOf(const SQLite::Column& column) {
+    return QString::fromUtf8(column.getText(), column.getBytes());
 }
 
 bool isFile(const QString& path) {
@@ -39,8 +48,11 @@ bool isFile(const QString& path) {
 }
 
 // Nothing when there is no database or it cannot be read; then nothing that
-// depends on it is repaired, and the next start tries again.
-std::optional<StoredFiles> readStoredFiles(const QString& root, QStringList& problems) {
+// depends on it is repaired, and the next start tries again. Only the entries
+// the records name are looked up one by one: a start with nothing pending
+// reads one column of the attachments and nothing of the entries.
+std::optional<StoredFiles> readStoredFiles(const QString& root, const QSet<QString>& recordEntries,
+                                           QStringList& problems) {
     const QString path = root + u"/db/diary.db"_s;
     if (!QFileInfo(path).isFile()) return std::nullopt;
     try {
@@ -49,17 +61,23 @@ std::optional<StoredFiles> readStoredFiles(const QString& root, QStringList& pro
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
         db.setBusyTimeout(2000);
         StoredFiles stored;
-        SQLite::Statement entries(db, "SELECT id FROM diary_entries;");
-        while (entries.executeStep()) {
-            stored.pathsByEntry.insert(QString::fromStdString(entries.getColumn(0).getString()),
-                                       {});
-        }
-        SQLite::Statement media(db, "SELECT diary_id, path FROM diary_media;");
-        while (media.executeStep()) {
-            const QString entry = QString::fromStdString(media.getColumn(0).getString());
-            const QString file = clean(QString::fromStdString(media.getColumn(1).getString()));
-            stored.pathsByEntry[entry].insert(file);
-            stored.allPaths.insert(file);
+        SQLite::Statement media(db, "SELECT path FROM diary_media;");
+        while (media.executeStep()) stored.allPaths.insert(clean(textOf(media.getColumn(0))));
+        SQLite::Statement entry(db, "SELECT 1 FROM diary_entries WHERE id = ?;");
+        SQLite::Statement entryMedia(db, "SELECT path FROM diary_media WHERE diary_id = ?;");
+        for (const QString& id : recordEntries) {
+            const std::string key = id.toStdString();
+            entry.reset();
+            entry.bind(1, key);
+            bool known = entry.executeStep();
+            QSet<QString> paths;
+            entryMedia.reset();
+            entryMedia.bind(1, key);
+            while (entryMedia.executeStep()) {
+                paths.insert(clean(textOf(entryMedia.getColumn(0))));
+                known = true;
+            }
+            if (known) stored.pathsByEntry.insert(id, paths);
         }
         return stored;
     } catch (const std::exception& error) {
@@ -111,19 +129,41 @@ bool repairRecord(const FileChangeRecord& record, const StoredFiles& stored,
     return whole;
 }
 
-QStringList filesUnder(const QString& folder) {
-    QStringList files;
-    std::error_code error;
-    const fs::path base(folder.toStdU16String());
-    if (!fs::is_directory(fs::symlink_status(base, error))) return files;
-    for (fs::recursive_directory_iterator it(base, error), end; !error && it != end;
-         it.increment(error)) {
-        const auto status = it->symlink_status(error);
-        if (fs::is_regular_file(status) || fs::is_symlink(status)) {
-            files << clean(QString::fromStdU16String(it->path().u16string()));
+// Adds every regular file and symbolic link below folder (links are not
+// followed). The names come with the listing, so a file costs no call of its
+// own unless the file system does not say what a name is.
+void addFilesUnder(const QByteArray& folder, QStringList& files) {
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return;
+    while (const dirent* item = ::readdir(dir)) {
+        const char* name = item->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        const QByteArray path = folder + '/' + name;
+        unsigned char type = item->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat status;
+            if (::lstat(path.constData(), &status) != 0) continue;
+            type = S_ISDIR(status.st_mode)   ? DT_DIR
+                   : S_ISREG(status.st_mode) ? DT_REG
+                   : S_ISLNK(status.st_mode) ? DT_LNK
+                                             : DT_UNKNOWN;
+        }
+        if (type == DT_DIR) {
+            addFilesUnder(path, files);
+        } else if (type == DT_REG || type == DT_LNK) {
+            files << QString::fromUtf8(path);
         }
     }
-    files.sort();
+    ::closedir(dir);
+}
+
+// Every file below the folder, each path clean as the folder's is.
+QStringList filesUnder(const QString& folder) {
+    QStringList files;
+    const QString base = clean(folder);
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(fs::path(base.toStdU16String()), error))) return files;
+    addFilesUnder(base.toUtf8(), files);
     return files;
 }
 
@@ -141,11 +181,25 @@ QString freeName(const QString& path) {
 void keepOrphans(const QString& root, const StoredFiles& stored, const QSet<QString>& pending,
                  StartupRecoveryReport& report) {
     const QString media = root + u"/user_data"_s;
+    const QStringList files = filesUnder(media);
+    QStringList orphans;
+    qsizetype referenced = 0;
+    for (const QString& file : files) {
+        if (stored.allPaths.contains(file)) {
+            ++referenced;
+        } else if (!pending.contains(file)) {
+            orphans << file;
+        }
+    }
     // A data folder copied to another place by hand keeps rows that name the
     // old place: then every file would look unreferenced, and none is moved.
+    // The files found above are there; only the other paths are looked up.
     int missing = 0;
-    for (const QString& path : stored.allPaths) {
-        if (!isFile(path)) ++missing;
+    if (referenced < stored.allPaths.size()) {
+        const QSet<QString> found(files.cbegin(), files.cend());
+        for (const QString& path : stored.allPaths) {
+            if (!found.contains(path) && !isFile(path)) ++missing;
+        }
     }
     // A few missing files are files deleted by hand, not a moved folder.
     if (stored.allPaths.size() >= 4 && missing * 2 > stored.allPaths.size()) {
@@ -154,10 +208,10 @@ void keepOrphans(const QString& root, const StoredFiles& stored, const QSet<QStr
                                .arg(stored.allPaths.size());
         return;
     }
+    orphans.sort();
     const QString found = lostAndFoundFolder(root);
     QStringList lines;
-    for (const QString& file : filesUnder(media)) {
-        if (stored.allPaths.contains(file) || pending.contains(file)) continue;
+    for (const QString& file : orphans) {
         const QString target = freeName(found + u'/' + QDir(media).relativeFilePath(file));
         try {
             moveFile(file, target);
@@ -216,12 +270,17 @@ StartupRecoveryReport runStartupRecovery(const QString& root) {
         // The folders are half swapped: nothing else is touched until it is.
         return report;
     }
-    const auto stored = readStoredFiles(root, report.problems);
+    QList<std::pair<QString, std::optional<FileChangeRecord>>> records;
+    QSet<QString> recordEntries;
+    for (const QString& file : FileChangeJournal::recordFiles(root)) {
+        records.append({file, FileChangeJournal::read(file)});
+        if (records.last().second) recordEntries.insert(records.last().second->entryId);
+    }
+    const auto stored = readStoredFiles(root, recordEntries, report.problems);
     if (!stored) return report;
 
     QSet<QString> pending;
-    for (const QString& file : FileChangeJournal::recordFiles(root)) {
-        const auto record = FileChangeJournal::read(file);
+    for (const auto& [file, record] : records) {
         if (!record) {
             // Cut short while it was written: nothing had changed yet.
             FileChangeJournal::remove(file);
