@@ -122,10 +122,14 @@ CliArguments parseArguments(const QStringList& words, const CliTexts& texts) {
     return arguments;
 }
 
+void writeBytesTo(std::FILE* stream, std::string_view bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
+}
+
 void writeTo(std::FILE* stream, const QString& text) {
     const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    writeBytesTo(stream, std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 // --lang, else the language setting, else the system locale, as in the app.
@@ -212,8 +216,12 @@ QCoro::Task<int> execute(AppContainer& container, QStringList words) {
             }
             if (probe && probe->tryLock()) recoverAtStart(probe->filePath());
         }
-        CliContext context{container, arguments, strings, texts,
-                           [](const QString& text) { writeTo(stdout, text); }};
+        CliContext context{container,
+                           arguments,
+                           strings,
+                           texts,
+                           [](const QString& text) { writeTo(stdout, text); },
+                           [](std::string_view bytes) { writeBytesTo(stdout, bytes); }};
         QCoro::Task<void> running = command->run(context);
         co_await std::move(running);
     } catch (const CliUsageError& error) {
