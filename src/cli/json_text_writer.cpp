@@ -1,102 +1,135 @@
 #include "cli/json_text_writer.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace velmora::cli {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-// One ASCII character as nlohmann writes it inside a string.
-inline void appendAscii(std::string& out, char16_t c) {
+// The longest form of one UTF-16 unit: a control character as \u00XX.
+constexpr std::size_t kMostBytesPerUnit = 6;
+
+// One ASCII character as nlohmann writes it inside a string; gives the end.
+inline char* putAscii(char* out, char16_t c) {
+    char escape = 0;
     switch (c) {
         case u'\b':
-            out += "\\b";
-            return;
+            escape = 'b';
+            break;
         case u'\t':
-            out += "\\t";
-            return;
+            escape = 't';
+            break;
         case u'\n':
-            out += "\\n";
-            return;
+            escape = 'n';
+            break;
         case u'\f':
-            out += "\\f";
-            return;
+            escape = 'f';
+            break;
         case u'\r':
-            out += "\\r";
-            return;
+            escape = 'r';
+            break;
         case u'"':
-            out += "\\\"";
-            return;
+            escape = '"';
+            break;
         case u'\\':
-            out += "\\\\";
-            return;
+            escape = '\\';
+            break;
         default:
             break;
     }
-    if (c < 0x20) {
+    if (escape) {
+        *out++ = '\\';
+        *out++ = escape;
+    } else if (c < 0x20) {
         const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xf]};
-        out.append(escaped, sizeof escaped);
+        std::memcpy(out, escaped, sizeof escaped);
+        out += sizeof escaped;
     } else {
-        out.push_back(char(c));
+        *out++ = char(c);
     }
-}
-
-// Text already in UTF-8: only ASCII characters are ever escaped, and no byte
-// of a longer sequence is ASCII.
-void appendEscapedUtf8(std::string& out, std::string_view text) {
-    for (const char byte : text) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (c >= 0x80)
-            out.push_back(byte);
-        else
-            appendAscii(out, c);
-    }
-}
-
-// UTF-16 straight to escaped UTF-8. A lone surrogate, which only
-// QString::toUtf8 knows how to replace, sends the whole text through it.
-void appendEscaped(std::string& out, QStringView text) {
-    const std::size_t start = out.size();
-    const qsizetype size = text.size();
-    const QChar* chars = text.data();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = chars[i].unicode();
-        if (c < 0x80) {
-            appendAscii(out, c);
-        } else if (c < 0x800) {
-            out.push_back(char(0xc0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3f)));
-        } else if (!QChar::isSurrogate(c)) {
-            out.push_back(char(0xe0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3f)));
-            out.push_back(char(0x80 | (c & 0x3f)));
-        } else if (QChar::isHighSurrogate(c) && i + 1 < size &&
-                   QChar::isLowSurrogate(chars[i + 1].unicode())) {
-            const char32_t code = QChar::surrogateToUcs4(c, chars[i + 1].unicode());
-            ++i;
-            out.push_back(char(0xf0 | (code >> 18)));
-            out.push_back(char(0x80 | ((code >> 12) & 0x3f)));
-            out.push_back(char(0x80 | ((code >> 6) & 0x3f)));
-            out.push_back(char(0x80 | (code & 0x3f)));
-        } else {
-            out.resize(start);
-            const QByteArray utf8 = text.toUtf8();
-            appendEscapedUtf8(out, std::string_view(utf8.constData(), std::size_t(utf8.size())));
-            return;
-        }
-    }
+    return out;
 }
 
 }  // namespace
 
 JsonTextWriter::JsonTextWriter(Sink sink, std::size_t chunkSize)
     : m_sink(std::move(sink)), m_chunkSize(chunkSize) {
-    m_buffer.reserve(chunkSize + 4096);
+    room(chunkSize + 4096);
+}
+
+char* JsonTextWriter::room(std::size_t size) {
+    if (m_size + size > m_capacity) {
+        const std::size_t capacity = std::max(m_size + size, 2 * m_capacity);
+        auto data = std::make_unique<char[]>(capacity);
+        if (m_size) std::memcpy(data.get(), m_data.get(), m_size);
+        m_data = std::move(data);
+        m_capacity = capacity;
+    }
+    return m_data.get() + m_size;
+}
+
+void JsonTextWriter::append(std::string_view bytes) {
+    char* out = room(bytes.size());
+    std::memcpy(out, bytes.data(), bytes.size());
+    m_size += bytes.size();
+}
+
+// Text already in UTF-8: only ASCII characters are ever escaped, and no byte
+// of a longer sequence is ASCII.
+void JsonTextWriter::appendEscapedUtf8(std::string_view text) {
+    char* out = room(text.size() * kMostBytesPerUnit);
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c >= 0x80)
+            *out++ = byte;
+        else
+            out = putAscii(out, c);
+    }
+    commit(out);
+}
+
+// UTF-16 straight to escaped UTF-8. A lone surrogate, which only
+// QString::toUtf8 knows how to replace, sends the whole text through it.
+void JsonTextWriter::appendEscaped(QStringView text) {
+    const qsizetype size = text.size();
+    const QChar* chars = text.data();
+    char* out = room(std::size_t(size) * kMostBytesPerUnit);
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c < 0x80) {
+            out = putAscii(out, c);
+        } else if (c < 0x800) {
+            *out++ = char(0xc0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3f));
+        } else if (!QChar::isSurrogate(c)) {
+            *out++ = char(0xe0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3f));
+            *out++ = char(0x80 | (c & 0x3f));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size &&
+                   QChar::isLowSurrogate(chars[i + 1].unicode())) {
+            const char32_t code = QChar::surrogateToUcs4(c, chars[i + 1].unicode());
+            ++i;
+            *out++ = char(0xf0 | (code >> 18));
+            *out++ = char(0x80 | ((code >> 12) & 0x3f));
+            *out++ = char(0x80 | ((code >> 6) & 0x3f));
+            *out++ = char(0x80 | (code & 0x3f));
+        } else {
+            // Nothing of this text is kept: m_size still ends before it.
+            const QByteArray utf8 = text.toUtf8();
+            appendEscapedUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+            return;
+        }
+    }
+    commit(out);
 }
 
 void JsonTextWriter::indent(std::size_t depth) {
-    m_buffer.append(2 * depth, ' ');
+    char* out = room(2 * depth);
+    std::memset(out, ' ', 2 * depth);
+    m_size += 2 * depth;
 }
 
 void JsonTextWriter::beforeValue() {
@@ -106,22 +139,22 @@ void JsonTextWriter::beforeValue() {
     }
     if (m_levels.empty()) return;
     Level& level = m_levels.back();
-    m_buffer += level.empty ? "\n" : ",\n";
+    append(level.empty ? std::string_view("\n") : std::string_view(",\n"));
     level.empty = false;
     indent(m_levels.size());
 }
 
 void JsonTextWriter::key(std::string_view name) {
     beforeValue();
-    m_buffer.push_back('"');
-    appendEscapedUtf8(m_buffer, name);
-    m_buffer += "\": ";
+    append('"');
+    appendEscapedUtf8(name);
+    append("\": ");
     m_afterKey = true;
 }
 
 void JsonTextWriter::begin(char open) {
     beforeValue();
-    m_buffer.push_back(open);
+    append(open);
     m_levels.push_back({});
 }
 
@@ -129,10 +162,10 @@ void JsonTextWriter::end(char close) {
     const bool empty = m_levels.back().empty;
     m_levels.pop_back();
     if (!empty) {
-        m_buffer.push_back('\n');
+        append('\n');
         indent(m_levels.size());
     }
-    m_buffer.push_back(close);
+    append(close);
     flushIfFull();
 }
 
@@ -154,28 +187,27 @@ void JsonTextWriter::endArray() {
 
 void JsonTextWriter::value(QStringView text) {
     beforeValue();
-    m_buffer.push_back('"');
-    appendEscaped(m_buffer, text);
-    m_buffer.push_back('"');
+    append('"');
+    appendEscaped(text);
+    append('"');
 }
 
 void JsonTextWriter::value(std::string_view utf8) {
     beforeValue();
-    m_buffer.push_back('"');
-    appendEscapedUtf8(m_buffer, utf8);
-    m_buffer.push_back('"');
+    append('"');
+    appendEscapedUtf8(utf8);
+    append('"');
 }
 
 void JsonTextWriter::value(qint64 number) {
     beforeValue();
-    char digits[24];
-    const auto written = std::to_chars(digits, digits + sizeof digits, number);
-    m_buffer.append(digits, written.ptr);
+    char* out = room(24);
+    commit(std::to_chars(out, out + 24, number).ptr);
 }
 
 void JsonTextWriter::null() {
     beforeValue();
-    m_buffer += "null";
+    append("null");
 }
 
 void JsonTextWriter::value(const nlohmann::ordered_json& json) {
@@ -206,21 +238,21 @@ void JsonTextWriter::value(const nlohmann::ordered_json& json) {
         default:
             // Booleans and other numbers are one word wherever they stand.
             beforeValue();
-            m_buffer += json.dump();
+            append(json.dump());
             return;
     }
 }
 
 void JsonTextWriter::flushIfFull() {
-    if (m_buffer.size() < m_chunkSize) return;
-    m_sink(m_buffer);
-    m_buffer.clear();
+    if (m_size < m_chunkSize) return;
+    m_sink(std::string_view(m_data.get(), m_size));
+    m_size = 0;
 }
 
 void JsonTextWriter::finish() {
-    if (m_buffer.empty()) return;
-    m_sink(m_buffer);
-    m_buffer.clear();
+    if (m_size == 0) return;
+    m_sink(std::string_view(m_data.get(), m_size));
+    m_size = 0;
 }
 
 }  // namespace velmora::cli

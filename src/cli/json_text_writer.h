@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,14 @@ private:
     void end(char close);
     void indent(std::size_t depth);
     void flushIfFull();
+    // Room for at least `size` more bytes at the end of the text; commit()
+    // says where the bytes written there end.
+    char* room(std::size_t size);
+    void commit(char* end) { m_size = std::size_t(end - m_data.get()); }
+    void append(std::string_view bytes);
+    void append(char byte) { *room(1) = byte, ++m_size; }
+    void appendEscaped(QStringView text);
+    void appendEscapedUtf8(std::string_view text);
 
     struct Level {
         bool empty = true;
@@ -53,7 +62,10 @@ private:
 
     Sink m_sink;
     std::size_t m_chunkSize;
-    std::string m_buffer;
+    // Grown as needed and never cleared byte by byte.
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
     std::vector<Level> m_levels;
     bool m_afterKey = false;
 };

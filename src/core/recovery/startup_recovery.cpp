@@ -26,8 +26,9 @@ namespace fs = std::filesystem;
 
 // What the database says about files.
 struct StoredFiles {
-    // Every attachment's path, clean.
-    QSet<QString> allPaths;
+    // Every attachment's path, clean, in UTF-8: compared with the names the
+    // file system lists as they come, tens of thousands of them.
+    QSet<QByteArray> allPaths;
     // Only for the entries that pending records name: those that still have
     // a row, each with its paths.
     QHash<QString, QSet<QString>> pathsByEntry;
@@ -35,6 +36,32 @@ struct StoredFiles {
 
 QString clean(const QString& path) {
     return QDir::cleanPath(path);
+}
+
+// Whether QDir::cleanPath would give the path back unchanged: no empty, "."
+// or ".." part, no "/" at the end. Most stored paths are, and are then taken
+// as they are.
+bool looksClean(const char* path, int size) {
+    if (size == 0) return false;
+    int start = 0;
+    for (int i = 0; i <= size; ++i) {
+        if (i < size && path[i] != '/') continue;
+        const int length = i - start;
+        if (length == 0 && start != 0) return false;
+        if (path[start] == '.' && (length == 1 || (length == 2 && path[start + 1] == '.')))
+            return false;
+        start = i + 1;
+    }
+    return true;
+}
+
+QByteArray cleanUtf8(const char* path, int size) {
+    if (looksClean(path, size)) return QByteArray(path, size);
+    return QDir::cleanPath(QString::fromUtf8(path, size)).toUtf8();
+}
+
+QByteArray cleanUtf8(const QString& path) {
+    return QDir::cleanPath(path).toUtf8();
 }
 
 QString textOf(const SQLite::Column& column) {
@@ -62,7 +89,10 @@ std::optional<StoredFiles> readStoredFiles(const QString& root, const QSet<QStri
         db.setBusyTimeout(2000);
         StoredFiles stored;
         SQLite::Statement media(db, "SELECT path FROM diary_media;");
-        while (media.executeStep()) stored.allPaths.insert(clean(textOf(media.getColumn(0))));
+        while (media.executeStep()) {
+            const SQLite::Column column = media.getColumn(0);
+            stored.allPaths.insert(cleanUtf8(column.getText(), column.getBytes()));
+        }
         SQLite::Statement entry(db, "SELECT 1 FROM diary_entries WHERE id = ?;");
         SQLite::Statement entryMedia(db, "SELECT path FROM diary_media WHERE diary_id = ?;");
         for (const QString& id : recordEntries) {
@@ -100,7 +130,8 @@ bool repairRecord(const FileChangeRecord& record, const StoredFiles& stored,
     if (record.kind == FileChangeRecord::Kind::deletion) {
         if (row != stored.pathsByEntry.cend()) return true;  // the row stayed: so do its files
         for (const MediaFileMove& file : record.files) {
-            if (isFile(file.before.path) && !stored.allPaths.contains(clean(file.before.path))) {
+            if (isFile(file.before.path) &&
+                !stored.allPaths.contains(cleanUtf8(file.before.path))) {
                 std::error_code error;
                 if (!fs::remove(fs::path(file.before.path.toStdU16String()), error) || error) {
                     report.problems << u"Cannot delete "_s + file.before.path;
@@ -132,7 +163,7 @@ bool repairRecord(const FileChangeRecord& record, const StoredFiles& stored,
 // Adds every regular file and symbolic link below folder (links are not
 // followed). The names come with the listing, so a file costs no call of its
 // own unless the file system does not say what a name is.
-void addFilesUnder(const QByteArray& folder, QStringList& files) {
+void addFilesUnder(const QByteArray& folder, QList<QByteArray>& files) {
     DIR* dir = ::opendir(folder.constData());
     if (!dir) return;
     while (const dirent* item = ::readdir(dir)) {
@@ -151,15 +182,15 @@ void addFilesUnder(const QByteArray& folder, QStringList& files) {
         if (type == DT_DIR) {
             addFilesUnder(path, files);
         } else if (type == DT_REG || type == DT_LNK) {
-            files << QString::fromUtf8(path);
+            files << path;
         }
     }
     ::closedir(dir);
 }
 
 // Every file below the folder, each path clean as the folder's is.
-QStringList filesUnder(const QString& folder) {
-    QStringList files;
+QList<QByteArray> filesUnder(const QString& folder) {
+    QList<QByteArray> files;
     const QString base = clean(folder);
     std::error_code error;
     if (!fs::is_directory(fs::symlink_status(fs::path(base.toStdU16String()), error))) return files;
@@ -181,24 +212,25 @@ QString freeName(const QString& path) {
 void keepOrphans(const QString& root, const StoredFiles& stored, const QSet<QString>& pending,
                  StartupRecoveryReport& report) {
     const QString media = root + u"/user_data"_s;
-    const QStringList files = filesUnder(media);
+    const QList<QByteArray> files = filesUnder(media);
     QStringList orphans;
     qsizetype referenced = 0;
-    for (const QString& file : files) {
+    for (const QByteArray& file : files) {
         if (stored.allPaths.contains(file)) {
             ++referenced;
-        } else if (!pending.contains(file)) {
-            orphans << file;
+            continue;
         }
+        const QString path = QString::fromUtf8(file);
+        if (!pending.contains(path)) orphans << path;
     }
     // A data folder copied to another place by hand keeps rows that name the
     // old place: then every file would look unreferenced, and none is moved.
     // The files found above are there; only the other paths are looked up.
     int missing = 0;
     if (referenced < stored.allPaths.size()) {
-        const QSet<QString> found(files.cbegin(), files.cend());
-        for (const QString& path : stored.allPaths) {
-            if (!found.contains(path) && !isFile(path)) ++missing;
+        const QSet<QByteArray> found(files.cbegin(), files.cend());
+        for (const QByteArray& path : stored.allPaths) {
+            if (!found.contains(path) && !isFile(QString::fromUtf8(path))) ++missing;
         }
     }
     // A few missing files are files deleted by hand, not a moved folder.
