@@ -148,9 +148,11 @@ QCoro::Task<QLocale> resolveLocale(AppContainer& container,
 }
 
 // Before anything opens the database: an interrupted import, file moves or
-// deletions are finished or undone (startup_recovery.h).
-void recoverAtStart(const QString& lockFile) {
-    const StartupRecoveryReport report = runStartupRecovery(QFileInfo(lockFile).absolutePath());
+// deletions are finished or undone (startup_recovery.h). Files no row refers
+// to change nothing a command reads: only a command that writes sweeps them.
+void recoverAtStart(const QString& lockFile, StartupSweep sweep) {
+    const StartupRecoveryReport report =
+        runStartupRecovery(QFileInfo(lockFile).absolutePath(), sweep);
     const QString summary = report.summary();
     if (!summary.isEmpty()) writeTo(stderr, summary);
 }
@@ -204,7 +206,7 @@ QCoro::Task<int> execute(AppContainer& container, QStringList words) {
                                                       : texts.dataFolderNotWritable());
                 co_return 1;
             }
-            recoverAtStart(lock->filePath());
+            recoverAtStart(lock->filePath(), StartupSweep::unreferencedFiles);
         } else {
             // A reading command repairs only while nobody else holds the
             // folder; the holder has repaired at its own start.
@@ -214,7 +216,7 @@ QCoro::Task<int> execute(AppContainer& container, QStringList words) {
             } catch (const std::exception&) {
                 // No data folder to repair; the command says what it needs.
             }
-            if (probe && probe->tryLock()) recoverAtStart(probe->filePath());
+            if (probe && probe->tryLock()) recoverAtStart(probe->filePath(), StartupSweep::none);
         }
         CliContext context{container,
                            arguments,

@@ -292,7 +292,7 @@ QString lostAndFoundFolder(const QString& root) {
     return clean(root + u"/lost_and_found"_s);
 }
 
-StartupRecoveryReport runStartupRecovery(const QString& root) {
+StartupRecoveryReport runStartupRecovery(const QString& root, StartupSweep sweep) {
     StartupRecoveryReport report;
     try {
         report.import = recoverInterruptedImport(root);
@@ -308,6 +308,8 @@ StartupRecoveryReport runStartupRecovery(const QString& root) {
         records.append({file, FileChangeJournal::read(file)});
         if (records.last().second) recordEntries.insert(records.last().second->entryId);
     }
+    // Nothing pending and no sweep: nothing here needs the rows.
+    if (records.isEmpty() && sweep == StartupSweep::none) return report;
     const auto stored = readStoredFiles(root, recordEntries, report.problems);
     if (!stored) return report;
 
@@ -326,7 +328,7 @@ StartupRecoveryReport runStartupRecovery(const QString& root) {
             }
         }
     }
-    keepOrphans(root, *stored, pending, report);
+    if (sweep == StartupSweep::unreferencedFiles) keepOrphans(root, *stored, pending, report);
     return report;
 }
 
