@@ -13,6 +13,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -117,9 +118,13 @@ std::optional<StoredFiles> readStoredFiles(const QString& root, const QSet<QStri
     }
 }
 
-void moveFile(const QString& from, const QString& to) {
+void moveFile(const fs::path& from, const QString& to) {
     fs::create_directories(fs::path(to.toStdU16String()).parent_path());
-    fs::rename(fs::path(from.toStdU16String()), fs::path(to.toStdU16String()));
+    fs::rename(from, fs::path(to.toStdU16String()));
+}
+
+void moveFile(const QString& from, const QString& to) {
+    moveFile(fs::path(from.toStdU16String()), to);
 }
 
 // The row is the truth: a file that moved while its row did not is moved back.
@@ -213,7 +218,9 @@ void keepOrphans(const QString& root, const StoredFiles& stored, const QSet<QStr
                  StartupRecoveryReport& report) {
     const QString media = root + u"/user_data"_s;
     const QList<QByteArray> files = filesUnder(media);
-    QStringList orphans;
+    // Each with the bytes the file system named it by: a name that is not
+    // UTF-8 reads with replacement characters, and is moved by its bytes.
+    QList<std::pair<QString, QByteArray>> orphans;
     qsizetype referenced = 0;
     for (const QByteArray& file : files) {
         if (stored.allPaths.contains(file)) {
@@ -221,7 +228,7 @@ void keepOrphans(const QString& root, const StoredFiles& stored, const QSet<QStr
             continue;
         }
         const QString path = QString::fromUtf8(file);
-        if (!pending.contains(path)) orphans << path;
+        if (!pending.contains(path)) orphans.append({path, file});
     }
     // A data folder copied to another place by hand keeps rows that name the
     // old place: then every file would look unreferenced, and none is moved.
@@ -240,13 +247,13 @@ void keepOrphans(const QString& root, const StoredFiles& stored, const QSet<QStr
                                .arg(stored.allPaths.size());
         return;
     }
-    orphans.sort();
+    std::sort(orphans.begin(), orphans.end());
     const QString found = lostAndFoundFolder(root);
     QStringList lines;
-    for (const QString& file : orphans) {
+    for (const auto& [file, bytes] : orphans) {
         const QString target = freeName(found + u'/' + QDir(media).relativeFilePath(file));
         try {
-            moveFile(file, target);
+            moveFile(fs::path(bytes.toStdString()), target);
             report.lostAndFound << target;
             lines << QDateTime::currentDateTime().toString(Qt::ISODate) + u'\t' + file + u'\t' +
                          target;

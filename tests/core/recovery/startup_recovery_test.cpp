@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 using namespace velmora;
 using namespace velmora::test;
 
@@ -259,4 +262,22 @@ TEST_F(StartupRecoveryTest, WhatCountsAsReferencedAndWhatAsMissing) {
     EXPECT_TRUE(QFileInfo(found + "/diary/images/deep/er/link.jpg").isSymLink());
     EXPECT_EQ(readBytes(photo), "photo of e");
     EXPECT_EQ(readBytes(target), "t");
+}
+
+// A name the file system holds as bytes that are not UTF-8 (copied in from
+// elsewhere) is a stray like any other, and stops nothing.
+TEST_F(StartupRecoveryTest, AFileNameThatIsNotUtf8IsKeptInLostAndFound) {
+    const DiaryEntry entry = stored("e", false);
+    const std::string bad =
+        QFile::encodeName(storage->imagesDirectory()).toStdString() + "/bad-\xff\xfe.jpg";
+    { std::ofstream(bad, std::ios::binary) << "stray"; }
+    ASSERT_TRUE(std::filesystem::exists(bad));
+
+    StartupRecoveryReport report;
+    EXPECT_NO_THROW(report = recover());
+    EXPECT_TRUE(report.problems.isEmpty()) << report.summary().toStdString();
+    ASSERT_EQ(report.lostAndFound.size(), 1);
+    EXPECT_FALSE(std::filesystem::exists(bad));
+    EXPECT_EQ(readBytes(report.lostAndFound[0]), "stray");
+    for (const DiaryMedia& media : entry.media) EXPECT_TRUE(QFile::exists(media.path));
 }
