@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string_view>
 
 namespace velmora {
 class AppContainer;
@@ -71,6 +72,8 @@ struct CliContext {
     CliTexts texts;
     // Writes text and a line break to standard output.
     std::function<void(const QString&)> print;
+    // Writes UTF-8 bytes as they are to standard output.
+    std::function<void(std::string_view)> write;
 };
 
 // One command of the table. A command that writes runs only while it holds

@@ -88,6 +88,12 @@ void printJson(CliContext& context, const nlohmann::ordered_json& json) {
     context.print(QString::fromStdString(json.dump(2)));
 }
 
+// A listing can hold the whole diary: it is written as it is laid out.
+void printEntriesJson(CliContext& context, const QList<DiaryEntry>& entries) {
+    writeEntriesJson(entries, context.write);
+    context.write("\n");
+}
+
 bool never(const CliArguments&) {
     return false;
 }
@@ -113,7 +119,7 @@ QCoro::Task<void> runList(CliContext& context) {
         entries = co_await std::move(listing);
     }
     if (context.arguments.has(QStringLiteral("--json"))) {
-        printJson(context, entriesToJson(entries));
+        printEntriesJson(context, entries);
         co_return;
     }
     for (const DiaryEntry& entry : entries) context.print(entryListLine(entry));
@@ -404,7 +410,7 @@ QCoro::Task<void> runSearch(CliContext& context) {
     QList<DiaryEntry> found;
     for (int at : positions) found.append(entries[at]);
     if (context.arguments.has(QStringLiteral("--json"))) {
-        printJson(context, entriesToJson(found));
+        printEntriesJson(context, found);
         co_return;
     }
     for (const DiaryEntry& entry : found) context.print(entryListLine(entry));
@@ -431,7 +437,7 @@ QCoro::Task<void> runOnThisDay(CliContext& context) {
     const QList<DiaryEntry> all = co_await std::move(listing);
     const QList<DiaryEntry> entries = onThisDayEntries(all, day);
     if (context.arguments.has(QStringLiteral("--json"))) {
-        printJson(context, entriesToJson(entries));
+        printEntriesJson(context, entries);
         co_return;
     }
     for (const DiaryEntry& entry : entries) context.print(entryListLine(entry));

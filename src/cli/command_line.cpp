@@ -122,10 +122,14 @@ CliArguments parseArguments(const QStringList& words, const CliTexts& texts) {
     return arguments;
 }
 
+void writeBytesTo(std::FILE* stream, std::string_view bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
+}
+
 void writeTo(std::FILE* stream, const QString& text) {
     const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    writeBytesTo(stream, std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 // --lang, else the language setting, else the system locale, as in the app.
@@ -144,9 +148,11 @@ QCoro::Task<QLocale> resolveLocale(AppContainer& container,
 }
 
 // Before anything opens the database: an interrupted import, file moves or
-// deletions are finished or undone (startup_recovery.h).
-void recoverAtStart(const QString& lockFile) {
-    const StartupRecoveryReport report = runStartupRecovery(QFileInfo(lockFile).absolutePath());
+// deletions are finished or undone (startup_recovery.h). Files no row refers
+// to change nothing a command reads: only a command that writes sweeps them.
+void recoverAtStart(const QString& lockFile, StartupSweep sweep) {
+    const StartupRecoveryReport report =
+        runStartupRecovery(QFileInfo(lockFile).absolutePath(), sweep);
     const QString summary = report.summary();
     if (!summary.isEmpty()) writeTo(stderr, summary);
 }
@@ -200,7 +206,7 @@ QCoro::Task<int> execute(AppContainer& container, QStringList words) {
                                                       : texts.dataFolderNotWritable());
                 co_return 1;
             }
-            recoverAtStart(lock->filePath());
+            recoverAtStart(lock->filePath(), StartupSweep::unreferencedFiles);
         } else {
             // A reading command repairs only while nobody else holds the
             // folder; the holder has repaired at its own start.
@@ -210,10 +216,14 @@ QCoro::Task<int> execute(AppContainer& container, QStringList words) {
             } catch (const std::exception&) {
                 // No data folder to repair; the command says what it needs.
             }
-            if (probe && probe->tryLock()) recoverAtStart(probe->filePath());
+            if (probe && probe->tryLock()) recoverAtStart(probe->filePath(), StartupSweep::none);
         }
-        CliContext context{container, arguments, strings, texts,
-                           [](const QString& text) { writeTo(stdout, text); }};
+        CliContext context{container,
+                           arguments,
+                           strings,
+                           texts,
+                           [](const QString& text) { writeTo(stdout, text); },
+                           [](std::string_view bytes) { writeBytesTo(stdout, bytes); }};
         QCoro::Task<void> running = command->run(context);
         co_await std::move(running);
     } catch (const CliUsageError& error) {

@@ -102,17 +102,22 @@ QCoro::Task<void> DiaryController::moveEntryToTrash(DiaryEntry entry) {
     const QPointer<AppContainer> container = m_container;
     auto storage = containerOrThrow(container).read(localStorageServiceProvider);
     auto repository = container->read(diaryRepositoryProvider);
+    const QString id = entry.id;
     bool writing = false;
+    // The list as it stood when the write began; the loading state below
+    // leaves it the only holder, so taking the entry out copies nothing.
+    std::optional<QList<DiaryEntry>> before;
     // Once this list is gone (the data layer may have been replaced since
     // the files moved) the row is not written: the files go back and the
     // caller learns that the entry was not trashed.
-    std::function<void()> beforeWrite = [this, self, &writing] {
+    std::function<void()> beforeWrite = [this, self, &writing, &before] {
         if (!self) {
             throw std::runtime_error(
                 "The diary was closed before the entry could be moved to the trash; it stays in "
                 "the diary.");
         }
         writing = true;
+        if (state().hasValue()) before = state().value();
         setState(AsyncValue<QList<DiaryEntry>>::loading());
     };
     try {
@@ -121,7 +126,17 @@ QCoro::Task<void> DiaryController::moveEntryToTrash(DiaryEntry entry) {
         co_await std::move(moving);
         if (container) container->invalidate(trashDiaryControllerProvider);
         if (!self) co_return;
-        auto entries = co_await repository->listEntries();
+        // A list set meanwhile by another write is newer than the one kept.
+        if (state().hasValue()) before = state().value();
+        QList<DiaryEntry> entries;
+        if (before) {
+            entries = std::move(*before);
+            before.reset();
+            entries.removeIf([&](const DiaryEntry& e) { return e.id == id; });
+        } else {
+            // Nothing was listed yet: the stored list is the one to show.
+            entries = co_await repository->listEntries();
+        }
         if (self) setState(AsyncValue<QList<DiaryEntry>>::data(std::move(entries)));
     } catch (...) {
         // A failure before the write leaves the state as it is.

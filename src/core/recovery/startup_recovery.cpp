@@ -11,6 +11,9 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -22,14 +25,48 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the database says about files: each entry's paths.
+// What the database says about files.
 struct StoredFiles {
+    // Every attachment's path, clean, in UTF-8: compared with the names the
+    // file system lists as they come, tens of thousands of them.
+    QSet<QByteArray> allPaths;
+    // Only for the entries that pending records name: those that still have
+    // a row, each with its paths.
     QHash<QString, QSet<QString>> pathsByEntry;
-    QSet<QString> allPaths;
 };
 
 QString clean(const QString& path) {
     return QDir::cleanPath(path);
+}
+
+// Whether QDir::cleanPath would give the path back unchanged: no empty, "."
+// or ".." part, no "/" at the end. Most stored paths are, and are then taken
+// as they are.
+bool looksClean(const char* path, int size) {
+    if (size == 0) return false;
+    int start = 0;
+    for (int i = 0; i <= size; ++i) {
+        if (i < size && path[i] != '/') continue;
+        const int length = i - start;
+        if (length == 0 && start != 0) return false;
+        if (path[start] == '.' && (length == 1 || (length == 2 && path[start + 1] == '.')))
+            return false;
+        start = i + 1;
+    }
+    return true;
+}
+
+QByteArray cleanUtf8(const char* path, int size) {
+    if (looksClean(path, size)) return QByteArray(path, size);
+    return QDir::cleanPath(QString::fromUtf8(path, size)).toUtf8();
+}
+
+QByteArray cleanUtf8(const QString& path) {
+    return QDir::cleanPath(path).toUtf8();
+}
+
+QString textOf(const SQLite::Column& column) {
+    return QString::fromUtf8(column.getText(), column.getBytes());
 }
 
 bool isFile(const QString& path) {
@@ -39,8 +76,11 @@ bool isFile(const QString& path) {
 }
 
 // Nothing when there is no database or it cannot be read; then nothing that
-// depends on it is repaired, and the next start tries again.
-std::optional<StoredFiles> readStoredFiles(const QString& root, QStringList& problems) {
+// depends on it is repaired, and the next start tries again. Only the entries
+// the records name are looked up one by one: a start with nothing pending
+// reads one column of the attachments and nothing of the entries.
+std::optional<StoredFiles> readStoredFiles(const QString& root, const QSet<QString>& recordEntries,
+                                           QStringList& problems) {
     const QString path = root + u"/db/diary.db"_s;
     if (!QFileInfo(path).isFile()) return std::nullopt;
     try {
@@ -49,17 +89,26 @@ std::optional<StoredFiles> readStoredFiles(const QString& root, QStringList& pro
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
         db.setBusyTimeout(2000);
         StoredFiles stored;
-        SQLite::Statement entries(db, "SELECT id FROM diary_entries;");
-        while (entries.executeStep()) {
-            stored.pathsByEntry.insert(QString::fromStdString(entries.getColumn(0).getString()),
-                                       {});
-        }
-        SQLite::Statement media(db, "SELECT diary_id, path FROM diary_media;");
+        SQLite::Statement media(db, "SELECT path FROM diary_media;");
         while (media.executeStep()) {
-            const QString entry = QString::fromStdString(media.getColumn(0).getString());
-            const QString file = clean(QString::fromStdString(media.getColumn(1).getString()));
-            stored.pathsByEntry[entry].insert(file);
-            stored.allPaths.insert(file);
+            const SQLite::Column column = media.getColumn(0);
+            stored.allPaths.insert(cleanUtf8(column.getText(), column.getBytes()));
+        }
+        SQLite::Statement entry(db, "SELECT 1 FROM diary_entries WHERE id = ?;");
+        SQLite::Statement entryMedia(db, "SELECT path FROM diary_media WHERE diary_id = ?;");
+        for (const QString& id : recordEntries) {
+            const std::string key = id.toStdString();
+            entry.reset();
+            entry.bind(1, key);
+            bool known = entry.executeStep();
+            QSet<QString> paths;
+            entryMedia.reset();
+            entryMedia.bind(1, key);
+            while (entryMedia.executeStep()) {
+                paths.insert(clean(textOf(entryMedia.getColumn(0))));
+                known = true;
+            }
+            if (known) stored.pathsByEntry.insert(id, paths);
         }
         return stored;
     } catch (const std::exception& error) {
@@ -69,9 +118,13 @@ std::optional<StoredFiles> readStoredFiles(const QString& root, QStringList& pro
     }
 }
 
-void moveFile(const QString& from, const QString& to) {
+void moveFile(const fs::path& from, const QString& to) {
     fs::create_directories(fs::path(to.toStdU16String()).parent_path());
-    fs::rename(fs::path(from.toStdU16String()), fs::path(to.toStdU16String()));
+    fs::rename(from, fs::path(to.toStdU16String()));
+}
+
+void moveFile(const QString& from, const QString& to) {
+    moveFile(fs::path(from.toStdU16String()), to);
 }
 
 // The row is the truth: a file that moved while its row did not is moved back.
@@ -82,7 +135,8 @@ bool repairRecord(const FileChangeRecord& record, const StoredFiles& stored,
     if (record.kind == FileChangeRecord::Kind::deletion) {
         if (row != stored.pathsByEntry.cend()) return true;  // the row stayed: so do its files
         for (const MediaFileMove& file : record.files) {
-            if (isFile(file.before.path) && !stored.allPaths.contains(clean(file.before.path))) {
+            if (isFile(file.before.path) &&
+                !stored.allPaths.contains(cleanUtf8(file.before.path))) {
                 std::error_code error;
                 if (!fs::remove(fs::path(file.before.path.toStdU16String()), error) || error) {
                     report.problems << u"Cannot delete "_s + file.before.path;
@@ -111,19 +165,41 @@ bool repairRecord(const FileChangeRecord& record, const StoredFiles& stored,
     return whole;
 }
 
-QStringList filesUnder(const QString& folder) {
-    QStringList files;
-    std::error_code error;
-    const fs::path base(folder.toStdU16String());
-    if (!fs::is_directory(fs::symlink_status(base, error))) return files;
-    for (fs::recursive_directory_iterator it(base, error), end; !error && it != end;
-         it.increment(error)) {
-        const auto status = it->symlink_status(error);
-        if (fs::is_regular_file(status) || fs::is_symlink(status)) {
-            files << clean(QString::fromStdU16String(it->path().u16string()));
+// Adds every regular file and symbolic link below folder (links are not
+// followed). The names come with the listing, so a file costs no call of its
+// own unless the file system does not say what a name is.
+void addFilesUnder(const QByteArray& folder, QList<QByteArray>& files) {
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return;
+    while (const dirent* item = ::readdir(dir)) {
+        const char* name = item->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        const QByteArray path = folder + '/' + name;
+        unsigned char type = item->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat status;
+            if (::lstat(path.constData(), &status) != 0) continue;
+            type = S_ISDIR(status.st_mode)   ? DT_DIR
+                   : S_ISREG(status.st_mode) ? DT_REG
+                   : S_ISLNK(status.st_mode) ? DT_LNK
+                                             : DT_UNKNOWN;
+        }
+        if (type == DT_DIR) {
+            addFilesUnder(path, files);
+        } else if (type == DT_REG || type == DT_LNK) {
+            files << path;
         }
     }
-    files.sort();
+    ::closedir(dir);
+}
+
+// Every file below the folder, each path clean as the folder's is.
+QList<QByteArray> filesUnder(const QString& folder) {
+    QList<QByteArray> files;
+    const QString base = clean(folder);
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(fs::path(base.toStdU16String()), error))) return files;
+    addFilesUnder(base.toUtf8(), files);
     return files;
 }
 
@@ -141,11 +217,28 @@ QString freeName(const QString& path) {
 void keepOrphans(const QString& root, const StoredFiles& stored, const QSet<QString>& pending,
                  StartupRecoveryReport& report) {
     const QString media = root + u"/user_data"_s;
+    const QList<QByteArray> files = filesUnder(media);
+    // Each with the bytes the file system named it by: a name that is not
+    // UTF-8 reads with replacement characters, and is moved by its bytes.
+    QList<std::pair<QString, QByteArray>> orphans;
+    qsizetype referenced = 0;
+    for (const QByteArray& file : files) {
+        if (stored.allPaths.contains(file)) {
+            ++referenced;
+            continue;
+        }
+        const QString path = QString::fromUtf8(file);
+        if (!pending.contains(path)) orphans.append({path, file});
+    }
     // A data folder copied to another place by hand keeps rows that name the
     // old place: then every file would look unreferenced, and none is moved.
+    // The files found above are there; only the other paths are looked up.
     int missing = 0;
-    for (const QString& path : stored.allPaths) {
-        if (!isFile(path)) ++missing;
+    if (referenced < stored.allPaths.size()) {
+        const QSet<QByteArray> found(files.cbegin(), files.cend());
+        for (const QByteArray& path : stored.allPaths) {
+            if (!found.contains(path) && !isFile(QString::fromUtf8(path))) ++missing;
+        }
     }
     // A few missing files are files deleted by hand, not a moved folder.
     if (stored.allPaths.size() >= 4 && missing * 2 > stored.allPaths.size()) {
@@ -154,13 +247,13 @@ void keepOrphans(const QString& root, const StoredFiles& stored, const QSet<QStr
                                .arg(stored.allPaths.size());
         return;
     }
+    std::sort(orphans.begin(), orphans.end());
     const QString found = lostAndFoundFolder(root);
     QStringList lines;
-    for (const QString& file : filesUnder(media)) {
-        if (stored.allPaths.contains(file) || pending.contains(file)) continue;
+    for (const auto& [file, bytes] : orphans) {
         const QString target = freeName(found + u'/' + QDir(media).relativeFilePath(file));
         try {
-            moveFile(file, target);
+            moveFile(fs::path(bytes.toStdString()), target);
             report.lostAndFound << target;
             lines << QDateTime::currentDateTime().toString(Qt::ISODate) + u'\t' + file + u'\t' +
                          target;
@@ -206,7 +299,7 @@ QString lostAndFoundFolder(const QString& root) {
     return clean(root + u"/lost_and_found"_s);
 }
 
-StartupRecoveryReport runStartupRecovery(const QString& root) {
+StartupRecoveryReport runStartupRecovery(const QString& root, StartupSweep sweep) {
     StartupRecoveryReport report;
     try {
         report.import = recoverInterruptedImport(root);
@@ -216,12 +309,19 @@ StartupRecoveryReport runStartupRecovery(const QString& root) {
         // The folders are half swapped: nothing else is touched until it is.
         return report;
     }
-    const auto stored = readStoredFiles(root, report.problems);
+    QList<std::pair<QString, std::optional<FileChangeRecord>>> records;
+    QSet<QString> recordEntries;
+    for (const QString& file : FileChangeJournal::recordFiles(root)) {
+        records.append({file, FileChangeJournal::read(file)});
+        if (records.last().second) recordEntries.insert(records.last().second->entryId);
+    }
+    // Nothing pending and no sweep: nothing here needs the rows.
+    if (records.isEmpty() && sweep == StartupSweep::none) return report;
+    const auto stored = readStoredFiles(root, recordEntries, report.problems);
     if (!stored) return report;
 
     QSet<QString> pending;
-    for (const QString& file : FileChangeJournal::recordFiles(root)) {
-        const auto record = FileChangeJournal::read(file);
+    for (const auto& [file, record] : records) {
         if (!record) {
             // Cut short while it was written: nothing had changed yet.
             FileChangeJournal::remove(file);
@@ -235,7 +335,7 @@ StartupRecoveryReport runStartupRecovery(const QString& root) {
             }
         }
     }
-    keepOrphans(root, *stored, pending, report);
+    if (sweep == StartupSweep::unreferencedFiles) keepOrphans(root, *stored, pending, report);
     return report;
 }
 

@@ -29,11 +29,17 @@ struct StartupRecoveryReport {
 // Nothing in it is ever deleted by the program.
 QString lostAndFoundFolder(const QString& root);
 
+// Whether a start also looks through the whole media folder for files that
+// no row refers to. A start that only reads needs the rows and the files to
+// agree, not the strays gone; it leaves them to the next start that writes.
+enum class StartupSweep { unreferencedFiles, none };
+
 // Run by every start (the app and each command) while it holds the data
 // folder's lock, before anything opens the database: finishes or rolls back
 // an interrupted import, repairs interrupted moves and deletions of entry
-// files, and moves media files that no row refers to into lost and found.
-// Never throws; what fails is in problems.
-StartupRecoveryReport runStartupRecovery(const QString& root);
+// files, and (unless told not to) moves media files that no row refers to
+// into lost and found. Never throws; what fails is in problems.
+StartupRecoveryReport runStartupRecovery(const QString& root,
+                                         StartupSweep sweep = StartupSweep::unreferencedFiles);
 
 }  // namespace velmora

@@ -229,6 +229,35 @@ TEST_F(DiaryControllersTest, TrashingMovesFilesAndListsTheEntryInTheTrash) {
     EXPECT_TRUE(QFile::exists(trashed[0].media[0].path));
 }
 
+// The listeners see loading while the row is written, then the list without
+// the entry, in its order; an entry added meanwhile stays in it.
+TEST_F(DiaryControllersTest, TrashingTakesTheEntryOutOfTheListAndKeepsWhatWasAddedMeanwhile) {
+    stored("new", 3000);
+    const DiaryEntry entry = stored("e", 2000, {image(liveImage("photo.jpg"))});
+    stored("old", 1000);
+    auto diary = container.read(diaryControllerProvider);
+    ASSERT_EQ(ids(await(diary->future())), QStringList({"new", "e", "old"}));
+
+    QList<AsyncValue<QList<DiaryEntry>>::Kind> seen;
+    QObject::connect(diary.get(), &StateHolderBase::stateChanged,
+                     [&] { seen << diary->state().kind(); });
+    std::optional<QCoro::Task<DiaryEntry>> adding;
+    repository->duringWrite = [&] {
+        adding = diary->addEntry("added", "", *DiaryMood::byId("sad"), std::nullopt, {}, {},
+                                 std::nullopt);
+    };
+    await(diary->moveEntryToTrash(entry));
+    ASSERT_TRUE(adding);
+    const DiaryEntry added = await(std::move(*adding));
+
+    using Kind = AsyncValue<QList<DiaryEntry>>::Kind;
+    ASSERT_GE(seen.size(), 2);
+    EXPECT_EQ(seen[0], Kind::loading);
+    EXPECT_EQ(seen[1], Kind::data);
+    EXPECT_EQ(ids(diary->state().value()), QStringList({added.id, "new", "old"}));
+    EXPECT_EQ(ids(diary->state().value()), ids(await(database->listEntries())));
+}
+
 TEST_F(DiaryControllersTest, FailedTrashWriteBringsTheFilesBackAndShowsTheError) {
     const QString file = liveImage("photo.jpg");
     const DiaryEntry entry = stored("e", 1000, {image(file)});

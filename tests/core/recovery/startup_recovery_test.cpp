@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 using namespace velmora;
 using namespace velmora::test;
 
@@ -229,4 +232,52 @@ TEST_F(StartupRecoveryTest, AFileDeletedByHandDoesNotStopTheCheck) {
     const StartupRecoveryReport report = recover();
     EXPECT_TRUE(report.problems.isEmpty()) << report.summary().toStdString();
     EXPECT_EQ(report.lostAndFound.size(), 1);
+}
+
+// A row names its file whatever the spelling of the path; a link is a file of
+// its own; a file the rows keep outside the media folder is not missing.
+TEST_F(StartupRecoveryTest, WhatCountsAsReferencedAndWhatAsMissing) {
+    DiaryEntry entry = stored("e", false);
+    const QString photo = entry.media[0].path;
+    entry.media[0].path = QFileInfo(photo).path() + "/./" + QFileInfo(photo).fileName();
+    entry.media[0].path.replace("/user_data/", "/user_data//");
+    // Three more files far from the media folder, all there: most paths the
+    // rows name are outside it, and none is missing.
+    for (int i = 0; i < 3; ++i) {
+        DiaryMedia outside = entry.media[1];
+        outside.id = QStringLiteral("outside-%1").arg(i);
+        outside.path = writeBytes(dataRoot() + QStringLiteral("/elsewhere/%1.m4a").arg(i), "o");
+        entry.media << outside;
+    }
+    await(database->updateEntry(entry));
+    const QString nested = storage->imagesDirectory() + "/deep/er";
+    QDir().mkpath(nested);
+    const QString target = writeBytes(dataRoot() + "/target.bin", "t");
+    ASSERT_TRUE(QFile::link(target, nested + "/link.jpg"));
+
+    const StartupRecoveryReport report = recover();
+    const QString found = lostAndFoundFolder(dataRoot());
+    EXPECT_TRUE(report.problems.isEmpty()) << report.summary().toStdString();
+    EXPECT_EQ(report.lostAndFound, QStringList({found + "/diary/images/deep/er/link.jpg"}));
+    EXPECT_TRUE(QFileInfo(found + "/diary/images/deep/er/link.jpg").isSymLink());
+    EXPECT_EQ(readBytes(photo), "photo of e");
+    EXPECT_EQ(readBytes(target), "t");
+}
+
+// A name the file system holds as bytes that are not UTF-8 (copied in from
+// elsewhere) is a stray like any other, and stops nothing.
+TEST_F(StartupRecoveryTest, AFileNameThatIsNotUtf8IsKeptInLostAndFound) {
+    const DiaryEntry entry = stored("e", false);
+    const std::string bad =
+        QFile::encodeName(storage->imagesDirectory()).toStdString() + "/bad-\xff\xfe.jpg";
+    { std::ofstream(bad, std::ios::binary) << "stray"; }
+    ASSERT_TRUE(std::filesystem::exists(bad));
+
+    StartupRecoveryReport report;
+    EXPECT_NO_THROW(report = recover());
+    EXPECT_TRUE(report.problems.isEmpty()) << report.summary().toStdString();
+    ASSERT_EQ(report.lostAndFound.size(), 1);
+    EXPECT_FALSE(std::filesystem::exists(bad));
+    EXPECT_EQ(readBytes(report.lostAndFound[0]), "stray");
+    for (const DiaryMedia& media : entry.media) EXPECT_TRUE(QFile::exists(media.path));
 }
