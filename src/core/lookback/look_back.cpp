@@ -1,9 +1,9 @@
 #include "core/lookback/look_back.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace velmora {
@@ -72,6 +72,21 @@ private:
         qint64 latest = 0;
     };
     std::vector<Slot> m_slots;
+};
+
+struct TagTally {
+    int entries = 0;
+    MoodTally moods;
+};
+
+// Tags are short and looked up once or twice per entry: a plain FNV-1a over
+// their characters costs a fraction of Qt's seeded string hash.
+struct TagHash {
+    size_t operator()(const QString& tag) const noexcept {
+        size_t hash = 14695981039346656037ull;
+        for (const QChar c : tag) hash = (hash ^ c.unicode()) * 1099511628211ull;
+        return hash;
+    }
 };
 
 // Whether tags[index] already came earlier in the list; an entry's tags are few.
@@ -167,7 +182,7 @@ LookBackYear computeLookBackYear(const QList<DiaryEntry>& entries, int year, QDa
     QSet<QDate> written;
     QSet<int> years;
     QMap<QDate, MoodTally> dayTallies;
-    QHash<QString, std::pair<int, MoodTally>> tags;
+    std::unordered_map<QString, TagTally, TagHash> tags;
     for (const DatedEntry& dated : datedActiveEntries(entries)) {
         written.insert(dated.day);
         years.insert(dated.day.year());
@@ -180,9 +195,9 @@ LookBackYear computeLookBackYear(const QList<DiaryEntry>& entries, int year, QDa
         for (qsizetype i = 0; i < entry.tags.size(); ++i) {
             const QString& tag = entry.tags[i];
             if (tag.isEmpty() || repeatsEarlierTag(entry.tags, i)) continue;
-            auto& slot = tags[tag];
-            ++slot.first;
-            slot.second.add(entry.mood.id, at);
+            TagTally& tally = tags[tag];
+            ++tally.entries;
+            tally.moods.add(entry.mood.id, at);
         }
     }
     for (auto it = dayTallies.cbegin(); it != dayTallies.cend(); ++it) {
@@ -193,8 +208,9 @@ LookBackYear computeLookBackYear(const QList<DiaryEntry>& entries, int year, QDa
         result.days.insert(it.key(), cell);
     }
     result.daysWritten = int(result.days.size());
-    for (auto it = tags.cbegin(); it != tags.cend(); ++it)
-        result.topTags << LookBackTag{it.key(), it.value().first, it.value().second.counts()};
+    result.topTags.reserve(qsizetype(tags.size()));
+    for (const auto& [tag, tally] : tags)
+        result.topTags << LookBackTag{tag, tally.entries, tally.moods.counts()};
     std::sort(result.topTags.begin(), result.topTags.end(),
               [](const LookBackTag& a, const LookBackTag& b) {
                   return a.entries != b.entries ? a.entries > b.entries : a.tag < b.tag;
