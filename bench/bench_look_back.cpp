@@ -1,28 +1,36 @@
 // The Look back page with a large diary (default 10,000 entries over three
 // years, several a day, moods and tags mixed): the time to compute the page's
-// figures for a year, and the time from creating the page (with the entries
-// already loaded, as when coming from Home) to its first painting with them,
-// each beside the floor of reading the same rows from the database. The page's
-// budget row is its first opening in the process, as a user meets it once a
-// session (nothing of the page built, painted or pooled before); the median of
-// the later openings is a row of its own.
+// figures for a year, and the time to open the page, each beside the floor of
+// reading the same rows from the database.
+//
+// The page is opened as a user opens it: the program's own window shows Home
+// with its list painted, a moment passes, then a click on Look back in the rail;
+// the time runs from that click to the first painting of the calendar with the
+// figures. The budget row is the first opening in the process (nothing of the
+// page built, computed or painted before), which a user meets once a session;
+// the median of the later openings (back to Home and in again) is a row of its
+// own.
 //
 //   bench_look_back [entries]      (default 10000)
 
-#include "core/container/app_container.h"
-#include "core/controllers/diary_controller.h"
-#include "core/controllers/diary_controller_providers.h"
 #include "core/data/diary_database.h"
 #include "core/lookback/look_back.h"
+#include "core/platform/platform_services.h"
+#include "program/diary_app.h"
+#include "program/main_window.h"
 #include "support/diary_fixture.h"
 #include "ui/pages/look_back_calendar.h"
 #include "ui/pages/look_back_page.h"
+#include "ui/widgets/virtual_entry_list.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPointer>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -66,22 +74,46 @@ QList<DiaryEntry> makeEntries(int count, QDate last) {
     return entries;
 }
 
-// Marks the first painting of a widget once a condition holds; the painting
-// itself is over by the time the event loop returns to the caller.
-class PaintWatch : public QObject {
+// Notes the first painting of a Look back calendar that has its figures; the
+// painting itself is over by the time the event loop returns to the caller.
+class CalendarPaintWatch : public QObject {
 public:
-    PaintWatch(QWidget* widget, std::function<bool()> ready) : m_ready(std::move(ready)) {
-        widget->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && m_ready()) done = true;
+    CalendarPaintWatch() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        auto* calendar = qobject_cast<LookBackCalendar*>(object);
+        if (!calendar) return false;
+        for (QObject* o = calendar->parent(); o; o = o->parent()) {
+            if (auto* page = qobject_cast<LookBackPage*>(o)) {
+                if (page->data() && !page->isComputing()) painted = page;
+                break;
+            }
+        }
         return false;
     }
-    bool done = false;
-
-private:
-    std::function<bool()> m_ready;
+    QPointer<LookBackPage> painted;
 };
+
+// The visible one among the stacked pages' shells.
+QAbstractButton* visibleButton(QWidget* window, const char* name) {
+    for (auto* button : window->findChildren<QAbstractButton*>(QString::fromLatin1(name))) {
+        if (button->isVisible()) return button;
+    }
+    return nullptr;
+}
+
+bool homeListPainted(QWidget* window) {
+    for (auto* list : window->findChildren<VirtualEntryList*>()) {
+        if (list->isVisible() && !list->visibleCards().isEmpty()) return true;
+    }
+    return false;
+}
+
+// Runs the event loop for a while, as the time a user takes to move the pointer.
+void idle(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -124,24 +156,41 @@ int main(int argc, char** argv) {
     }
     const double readMs = median(reads);
 
-    // Opened before anything of the page has run in this process: no figures
-    // computed, no page built or painted, the thread pool not yet started.
-    AppContainer container;
-    auto controller = container.read(diaryControllerProvider);
-    spinUntil([&] { return !controller->state().isLoading(); });
+    // The program's window at Home, its list painted and a moment gone by.
+    PlatformServices::registerDefaults();
+    auto* window = new host::MainWindow;
+    mountDiaryApp(window);
+    window->resize(1400, 900);
+    window->show();
+    spinUntil([&] { return homeListPainted(window); });
+    // A fresh diary has its search index built on the pool after the start; a user's diary
+    // has it from earlier sessions. The page opens once that is done, as it would then.
+    spinUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; });
+    idle(1000);
+
+    CalendarPaintWatch watch;
     std::vector<double> opens;
     for (int i = 0; i < 6; ++i) {
+        QAbstractButton* lookBack = visibleButton(window, "shell-rail-look-back");
+        if (!lookBack) {
+            std::fprintf(stderr, "no Look back in the rail\n");
+            return 1;
+        }
+        watch.painted = nullptr;
         QElapsedTimer t;
         t.start();
-        auto* page = new LookBackPage(PageContext{&container, nullptr, {}});
-        PaintWatch painted(page->calendar(), [page] { return page->data().has_value(); });
-        page->resize(1400, 900);
-        page->show();
-        spinUntil([&] { return painted.done && !page->isComputing(); });
+        lookBack->click();
+        spinUntil([&] { return watch.painted != nullptr; });
         opens.push_back(t.nsecsElapsed() / 1e6);
-        delete page;
-        QCoreApplication::processEvents();
+        // Back to Home for the next opening, once the page has faded in.
+        idle(400);
+        visibleButton(window, "shell-rail-home")->click();
+        spinUntil([&] { return window->findChildren<LookBackPage*>().isEmpty(); });
+        spinUntil([&] { return homeListPainted(window); });
+        idle(400);
     }
+    delete window;
+    QCoreApplication::processEvents();
 
     std::vector<double> computes;
     LookBackYear year;
@@ -160,13 +209,12 @@ int main(int argc, char** argv) {
                 year.entries, year.daysWritten);
     std::printf("read rows only (DiaryDatabase::listEntries), median of 3: %.1f ms\n", readMs);
     std::printf("figures of a year computed, median of 5:                %.1f ms\n", computeMs);
-    std::printf("page created -> first painting with them, first time:   %.1f ms\n", firstOpenMs);
-    std::printf("the same again, median of 5:                            %.1f ms\n", againMs);
+    std::printf("click on Look back -> calendar painted with them, first: %.1f ms\n", firstOpenMs);
+    std::printf("the same again (from Home each time), median of 5:      %.1f ms\n", againMs);
     row("look back figures computed", count, computeMs, readMs);
     row("look back page open", count, firstOpenMs, readMs);
     row("look back page open again", count, againMs, readMs);
 
-    container.dispose();
     bench::removeHome(home);
     return 0;
 }
