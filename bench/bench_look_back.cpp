@@ -1,26 +1,40 @@
 // The Look back page with a large diary (default 10,000 entries over three
 // years, several a day, moods and tags mixed): the time to compute the page's
-// figures for a year, and the time from creating the page (with the entries
-// already loaded, as when coming from Home) to its first painting with them,
-// each beside the floor of reading the same rows from the database.
+// figures for a year, and the time to open the page, each beside the floor of
+// reading the same rows from the database.
+//
+// The page is opened as a user opens it: the program's own window shows Home
+// with its list painted, a moment passes, then a click on Look back in the rail;
+// the time runs from that click to the first painting of the calendar with the
+// figures. The budget row is the first opening in the process (nothing of the
+// page built, computed or painted before), which a user meets once a session;
+// the median of the later openings (back to Home and in again) is a row of its
+// own.
 //
 //   bench_look_back [entries]      (default 10000)
 
-#include "core/container/app_container.h"
-#include "core/controllers/diary_controller.h"
-#include "core/controllers/diary_controller_providers.h"
 #include "core/data/diary_database.h"
 #include "core/lookback/look_back.h"
+#include "core/platform/platform_services.h"
+#include "program/diary_app.h"
+#include "program/main_window.h"
 #include "support/diary_fixture.h"
+#include "ui/pages/look_back_calendar.h"
 #include "ui/pages/look_back_page.h"
+#include "ui/widgets/virtual_entry_list.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace velmora;
@@ -38,7 +52,7 @@ void spinUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
 }
 
 QList<DiaryEntry> makeEntries(int count, QDate last) {
-    const QStringList tags = {"#work", "#family", "#run", "#books", "#rain", "#travel",
+    const QStringList tags = {"#work",  "#family",  "#run",     "#books",  "#rain", "#travel",
                               "#music", "#cooking", "#friends", "#garden", "#code", "#sleep"};
     const auto& moods = DiaryMood::defaults();
     QList<DiaryEntry> entries;
@@ -46,7 +60,9 @@ QList<DiaryEntry> makeEntries(int count, QDate last) {
     const int days = 3 * 365;
     for (int i = 0; i < count; ++i) {
         DiaryEntry e;
-        e.id = QStringLiteral("%1-0000-4000-8000-%2").arg(1, 8, 16, QLatin1Char('0')).arg(i, 12, 10, QLatin1Char('0'));
+        e.id = QStringLiteral("%1-0000-4000-8000-%2")
+                   .arg(1, 8, 16, QLatin1Char('0'))
+                   .arg(i, 12, 10, QLatin1Char('0'));
         e.title = QStringLiteral("Entry number %1").arg(i);
         e.content = QString(240, QLatin1Char('w'));
         e.mood = moods[(i * 7 + i / 5) % moods.size()];
@@ -56,6 +72,47 @@ QList<DiaryEntry> makeEntries(int count, QDate last) {
         entries << e;
     }
     return entries;
+}
+
+// Notes the first painting of a Look back calendar that has its figures; the
+// painting itself is over by the time the event loop returns to the caller.
+class CalendarPaintWatch : public QObject {
+public:
+    CalendarPaintWatch() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        auto* calendar = qobject_cast<LookBackCalendar*>(object);
+        if (!calendar) return false;
+        for (QObject* o = calendar->parent(); o; o = o->parent()) {
+            if (auto* page = qobject_cast<LookBackPage*>(o)) {
+                if (page->data() && !page->isComputing()) painted = page;
+                break;
+            }
+        }
+        return false;
+    }
+    QPointer<LookBackPage> painted;
+};
+
+// The visible one among the stacked pages' shells.
+QAbstractButton* visibleButton(QWidget* window, const char* name) {
+    for (auto* button : window->findChildren<QAbstractButton*>(QString::fromLatin1(name))) {
+        if (button->isVisible()) return button;
+    }
+    return nullptr;
+}
+
+bool homeListPainted(QWidget* window) {
+    for (auto* list : window->findChildren<VirtualEntryList*>()) {
+        if (list->isVisible() && !list->visibleCards().isEmpty()) return true;
+    }
+    return false;
+}
+
+// Runs the event loop for a while, as the time a user takes to move the pointer.
+void idle(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 double median(std::vector<double> values) {
@@ -99,6 +156,42 @@ int main(int argc, char** argv) {
     }
     const double readMs = median(reads);
 
+    // The program's window at Home, its list painted and a moment gone by.
+    PlatformServices::registerDefaults();
+    auto* window = new host::MainWindow;
+    mountDiaryApp(window);
+    window->resize(1400, 900);
+    window->show();
+    spinUntil([&] { return homeListPainted(window); });
+    // A fresh diary has its search index built on the pool after the start; a user's diary
+    // has it from earlier sessions. The page opens once that is done, as it would then.
+    spinUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; });
+    idle(1000);
+
+    CalendarPaintWatch watch;
+    std::vector<double> opens;
+    for (int i = 0; i < 6; ++i) {
+        QAbstractButton* lookBack = visibleButton(window, "shell-rail-look-back");
+        if (!lookBack) {
+            std::fprintf(stderr, "no Look back in the rail\n");
+            return 1;
+        }
+        watch.painted = nullptr;
+        QElapsedTimer t;
+        t.start();
+        lookBack->click();
+        spinUntil([&] { return watch.painted != nullptr; });
+        opens.push_back(t.nsecsElapsed() / 1e6);
+        // Back to Home for the next opening, once the page has faded in.
+        idle(400);
+        visibleButton(window, "shell-rail-home")->click();
+        spinUntil([&] { return window->findChildren<LookBackPage*>().isEmpty(); });
+        spinUntil([&] { return homeListPainted(window); });
+        idle(400);
+    }
+    delete window;
+    QCoreApplication::processEvents();
+
     std::vector<double> computes;
     LookBackYear year;
     for (int i = 0; i < 5; ++i) {
@@ -109,34 +202,19 @@ int main(int argc, char** argv) {
     }
     const double computeMs = median(computes);
 
-    AppContainer container;
-    auto controller = container.read(diaryControllerProvider);
-    spinUntil([&] { return !controller->state().isLoading(); });
-    std::vector<double> opens;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer t;
-        t.start();
-        auto* page = new LookBackPage(PageContext{&container, nullptr, {}});
-        page->resize(1400, 900);
-        page->show();
-        spinUntil([&] { return page->data().has_value() && !page->isComputing(); });
-        page->repaint();
-        opens.push_back(t.nsecsElapsed() / 1e6);
-        delete page;
-        QCoreApplication::processEvents();
-    }
-    const double openMs = median(opens);
+    const double firstOpenMs = opens.front();
+    const double againMs = median(std::vector<double>(opens.begin() + 1, opens.end()));
 
     std::printf("entries: %d over three years; this year: %d entries on %d days\n", count,
                 year.entries, year.daysWritten);
     std::printf("read rows only (DiaryDatabase::listEntries), median of 3: %.1f ms\n", readMs);
     std::printf("figures of a year computed, median of 5:                %.1f ms\n", computeMs);
-    std::printf("page created -> first painting with them, median of 5:  %.1f ms (first %.1f ms)\n",
-                openMs, opens.front());
+    std::printf("click on Look back -> calendar painted with them, first: %.1f ms\n", firstOpenMs);
+    std::printf("the same again (from Home each time), median of 5:      %.1f ms\n", againMs);
     row("look back figures computed", count, computeMs, readMs);
-    row("look back page open", count, openMs, readMs);
+    row("look back page open", count, firstOpenMs, readMs);
+    row("look back page open again", count, againMs, readMs);
 
-    container.dispose();
     bench::removeHome(home);
     return 0;
 }

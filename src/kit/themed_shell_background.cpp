@@ -332,6 +332,37 @@ ThemedShellBackground::ThemedShellBackground(QWidget* parent) : QWidget(parent) 
     connect(&ThemeHub::instance(), &ThemeHub::themeChanged, this, [this] { update(); });
 }
 
+namespace {
+
+// The last background painted, shared by every shell of that size and theme: each page has
+// its shell, and a page opened over another would otherwise paint and blur the same picture
+// again. Images share their pixels, so holding one costs nothing more.
+struct PaintedBackground {
+    QSize size;
+    DiaryThemePreset preset = DiaryThemePreset::daylight;
+    ThemePainterColors colors;
+    // The gradients' own colours, which the painter's colours do not cover.
+    ThemePainterColors gradient;
+    QImage background;
+    QImage blurred;
+    int blurFactor = 1;
+
+    bool matches(const QSize& s, const DiaryTheme& theme, const ThemePainterColors& c) const {
+        return !background.isNull() && size == s && preset == theme.preset && colors == c &&
+               gradient == gradientColors(theme);
+    }
+    static ThemePainterColors gradientColors(const DiaryTheme& theme) {
+        return {theme.pageBackground, theme.scheme.primaryContainer, theme.scheme.primary};
+    }
+};
+
+PaintedBackground& lastPainted() {
+    static PaintedBackground last;
+    return last;
+}
+
+}  // namespace
+
 void ThemedShellBackground::refreshCache() {
     const DiaryTheme& theme = ThemeHub::current();
     const ThemePainterColors colors = painterColorsFor(theme);
@@ -343,12 +374,23 @@ void ThemedShellBackground::refreshCache() {
     m_cachedSize = size();
     m_cachedPreset = theme.preset;
     m_cachedColors = colors;
+    PaintedBackground& last = lastPainted();
+    if (last.matches(size(), theme, colors)) {
+        m_background = last.background;
+        m_blurred = last.blurred;
+        m_blurFactor = last.blurFactor;
+        return;
+    }
     m_blurred = QImage();
     m_background = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     m_background.fill(theme.pageBackground);
-    QPainter p(&m_background);
-    paintThemeGradient(p, QSizeF(size()), theme);
-    paintThemeDecoration(p, QSizeF(size()), theme.preset, colors);
+    {
+        QPainter p(&m_background);
+        paintThemeGradient(p, QSizeF(size()), theme);
+        paintThemeDecoration(p, QSizeF(size()), theme.preset, colors);
+    }
+    last = PaintedBackground{size(), theme.preset, colors,
+                             PaintedBackground::gradientColors(theme), m_background};
 }
 
 const QImage& ThemedShellBackground::backgroundImage() {
@@ -358,7 +400,20 @@ const QImage& ThemedShellBackground::backgroundImage() {
 
 const QImage& ThemedShellBackground::blurredBackground() {
     refreshCache();
-    if (m_blurred.isNull()) m_blurred = gaussianBlurReduced(m_background, 22, &m_blurFactor);
+    if (m_blurred.isNull()) {
+        PaintedBackground& last = lastPainted();
+        const bool shared = last.background.constBits() == m_background.constBits();
+        if (shared && !last.blurred.isNull()) {
+            m_blurred = last.blurred;
+            m_blurFactor = last.blurFactor;
+        } else {
+            m_blurred = gaussianBlurReduced(m_background, 22, &m_blurFactor);
+            if (shared) {
+                last.blurred = m_blurred;
+                last.blurFactor = m_blurFactor;
+            }
+        }
+    }
     return m_blurred;
 }
 

@@ -1,9 +1,9 @@
 #include "core/lookback/look_back.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace velmora {
@@ -27,41 +27,75 @@ std::vector<DatedEntry> datedActiveEntries(const QList<DiaryEntry>& entries) {
 }
 
 // Mood tallies that remember when each mood was last used, for the tie rule.
+// A day or a tag sees a handful of moods: a short list searched in order beats
+// a map, and the result is sorted by id only once, when it is read.
 class MoodTally {
 public:
-    void add(const DiaryEntry& entry) {
-        Slot& slot = m_slots[entry.mood.id];
-        ++slot.count;
-        const qint64 at = entry.createdAt.toMSecsSinceEpoch();
-        if (slot.count == 1 || at >= slot.latest) slot.latest = at;
-    }
-    QString winner() const {
-        QString best;
-        const Slot* bestSlot = nullptr;
-        for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it) {
-            const Slot& slot = it.value();
-            if (!bestSlot || slot.count > bestSlot->count ||
-                (slot.count == bestSlot->count && slot.latest > bestSlot->latest)) {
-                best = it.key();
-                bestSlot = &slot;
+    // at: the entry's time since the epoch, worked out once per entry by the
+    // caller (each conversion of a local time asks the C library).
+    void add(const QString& moodId, qint64 at) {
+        Slot* slot = nullptr;
+        for (Slot& candidate : m_slots) {
+            if (candidate.id == moodId) {
+                slot = &candidate;
+                break;
             }
         }
-        return best;
+        if (!slot) slot = &m_slots.emplace_back(Slot{moodId, 0, at});
+        ++slot->count;
+        if (at >= slot->latest) slot->latest = at;
+    }
+    void add(const DiaryEntry& entry) { add(entry.mood.id, entry.createdAt.toMSecsSinceEpoch()); }
+    QString winner() const {
+        const Slot* best = nullptr;
+        for (const Slot& slot : m_slots) {
+            // On equal counts and times the smaller id wins, as it did in id order.
+            if (!best || slot.count > best->count ||
+                (slot.count == best->count &&
+                 (slot.latest > best->latest ||
+                  (slot.latest == best->latest && slot.id < best->id)))) {
+                best = &slot;
+            }
+        }
+        return best ? best->id : QString();
     }
     MoodCounts counts() const {
         MoodCounts counts;
-        for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it)
-            counts.insert(it.key(), it.value().count);
+        for (const Slot& slot : m_slots) counts.insert(slot.id, slot.count);
         return counts;
     }
 
 private:
     struct Slot {
+        QString id;
         int count = 0;
         qint64 latest = 0;
     };
-    QMap<QString, Slot> m_slots;
+    std::vector<Slot> m_slots;
 };
+
+struct TagTally {
+    int entries = 0;
+    MoodTally moods;
+};
+
+// Tags are short and looked up once or twice per entry: a plain FNV-1a over
+// their characters costs a fraction of Qt's seeded string hash.
+struct TagHash {
+    size_t operator()(const QString& tag) const noexcept {
+        size_t hash = 14695981039346656037ull;
+        for (const QChar c : tag) hash = (hash ^ c.unicode()) * 1099511628211ull;
+        return hash;
+    }
+};
+
+// Whether tags[index] already came earlier in the list; an entry's tags are few.
+bool repeatsEarlierTag(const QStringList& tags, qsizetype index) {
+    for (qsizetype i = 0; i < index; ++i) {
+        if (tags[i] == tags[index]) return true;
+    }
+    return false;
+}
 
 int longestRun(const std::vector<QDate>& sortedDays) {
     int longest = 0, run = 0;
@@ -148,22 +182,22 @@ LookBackYear computeLookBackYear(const QList<DiaryEntry>& entries, int year, QDa
     QSet<QDate> written;
     QSet<int> years;
     QMap<QDate, MoodTally> dayTallies;
-    QHash<QString, std::pair<int, MoodTally>> tags;
+    std::unordered_map<QString, TagTally, TagHash> tags;
     for (const DatedEntry& dated : datedActiveEntries(entries)) {
         written.insert(dated.day);
         years.insert(dated.day.year());
         if (dated.day.year() != year) continue;
         const DiaryEntry& entry = *dated.entry;
+        const qint64 at = entry.createdAt.toMSecsSinceEpoch();
         ++result.entries;
-        dayTallies[dated.day].add(entry);
+        dayTallies[dated.day].add(entry.mood.id, at);
         ++result.months[size_t(dated.day.month() - 1)][entry.mood.id];
-        QSet<QString> seen;
-        for (const QString& tag : entry.tags) {
-            if (tag.isEmpty() || seen.contains(tag)) continue;
-            seen.insert(tag);
-            auto& slot = tags[tag];
-            ++slot.first;
-            slot.second.add(entry);
+        for (qsizetype i = 0; i < entry.tags.size(); ++i) {
+            const QString& tag = entry.tags[i];
+            if (tag.isEmpty() || repeatsEarlierTag(entry.tags, i)) continue;
+            TagTally& tally = tags[tag];
+            ++tally.entries;
+            tally.moods.add(entry.mood.id, at);
         }
     }
     for (auto it = dayTallies.cbegin(); it != dayTallies.cend(); ++it) {
@@ -174,8 +208,9 @@ LookBackYear computeLookBackYear(const QList<DiaryEntry>& entries, int year, QDa
         result.days.insert(it.key(), cell);
     }
     result.daysWritten = int(result.days.size());
-    for (auto it = tags.cbegin(); it != tags.cend(); ++it)
-        result.topTags << LookBackTag{it.key(), it.value().first, it.value().second.counts()};
+    result.topTags.reserve(qsizetype(tags.size()));
+    for (const auto& [tag, tally] : tags)
+        result.topTags << LookBackTag{tag, tally.entries, tally.moods.counts()};
     std::sort(result.topTags.begin(), result.topTags.end(),
               [](const LookBackTag& a, const LookBackTag& b) {
                   return a.entries != b.entries ? a.entries > b.entries : a.tag < b.tag;

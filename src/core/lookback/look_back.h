@@ -88,7 +88,9 @@ WritingStreaks writingStreaks(const QList<DiaryEntry>& entries, QDate today);
 LookBackYear computeLookBackYear(const QList<DiaryEntry>& entries, int year, QDate today,
                                  int topTagCount = 8);
 
-// From this many entries on, the page computes off the UI thread.
-inline constexpr int kLookBackPoolThreshold = 1500;
+// From this many entries on, the page computes off the UI thread. Below it the
+// figures take a few milliseconds (about 3 for 10,000 entries), less than the
+// trip through the pool and the extra painting of a page without them.
+inline constexpr int kLookBackPoolThreshold = 20000;
 
 }  // namespace velmora

@@ -148,7 +148,9 @@ LookBackPage::LookBackPage(const PageContext& context, QWidget* parent)
     });
     if (AppContainer* c = m_context.container) {
         c->observe(diaryControllerProvider, this, [this] { refresh(); });
-        c->observe(moodLibraryControllerProvider, this, [this] { refresh(); });
+        // The figures count mood ids; the library only names and colours them. A change of
+        // the library itself reloads the entries, which computes them anew.
+        c->observe(moodLibraryControllerProvider, this, [this] { present(); });
     }
     retranslate();
     refresh();

@@ -3,8 +3,10 @@
 #include "core/container/app_container.h"
 #include "core/controllers/diary_controller.h"
 #include "core/controllers/diary_controller_providers.h"
+#include "core/controllers/mood_library_controller.h"
 #include "core/data/diary_data_providers.h"
 #include "core/data/diary_database.h"
+#include "core/data/diary_repository.h"
 #include "kit/theme_hub.h"
 #include "ui/pages/home_page.h"
 #include "ui/pages/look_back_calendar.h"
@@ -195,6 +197,29 @@ TEST_F(LookBackPageTest, ALargeDiaryIsComputedOffTheUiThreadAndOnlyTheNewestAnsw
     EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(page.data()->year, 2024);
     EXPECT_EQ(page.data()->daysWritten, 366);
+}
+
+TEST_F(LookBackPageTest, TheMoodLibraryArrivingRedrawsTheFiguresWithoutComputingThemAgain) {
+    const QDate day(2025, 3, 14);
+    seed({entry("a", day, {9, 0}, "sad"), entry("b", {2025, 3, 15}, {9, 0}, "happy")});
+    DiaryMood sad = *DiaryMood::byId("sad");
+    sad.emoji = QStringLiteral("🌧");
+    test::await(container.read(diaryRepositoryProvider)->saveMood(sad));
+    test::await(container.read(diaryControllerProvider)->future());
+    ASSERT_FALSE(container.exists(moodLibraryControllerProvider));
+
+    // The page is the first to ask for the library: its figures come before the library does.
+    LookBackPage page(PageContext{&container, nullptr, {}});
+    page.setTodayForTesting(QDate(2025, 3, 16));
+    ASSERT_TRUE(test::waitUntil([&] { return page.data() && !page.isComputing(); }));
+    QSignalSpy shown(&page, &LookBackPage::dataShown);
+    test::await(container.read(moodLibraryControllerProvider)->future());
+    QCoreApplication::processEvents();
+
+    // The library names the moods and orders the colours; the figures do not depend on it.
+    EXPECT_EQ(page.calendar()->toolTipFor(day), QStringLiteral("2025-03-14 · 1 entry\n🌧 1"));
+    EXPECT_FALSE(page.isComputing());
+    EXPECT_EQ(shown.count(), 0);
 }
 
 TEST_F(LookBackPageTest, HomeShowsOnThisDayOnlyWhenThereIsSomethingAndAYearFiltersTheList) {
