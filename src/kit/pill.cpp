@@ -1,5 +1,7 @@
 #include "kit/pill.h"
 
+#include "kit/rounded_box_painter.h"
+
 #include "kit/focus_ring.h"
 #include "kit/keyboard_focus_rings.h"
 
@@ -112,7 +114,6 @@ void Pill::paintEvent(QPaintEvent*) {
         foreground = theme.mutedText();
     }
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (m_borderless) {
         // Only the press or the pointer shows where the button is.
@@ -120,10 +121,12 @@ void Pill::paintEvent(QPaintEvent*) {
         background =
             underMouse() && m_onPressed ? withAlpha(s.primary, 0.06) : QColor(Qt::transparent);
     }
-    p.setPen(border.alpha() ? QPen(border, 1) : Qt::NoPen);
-    p.setBrush(isDown() && m_onPressed ? alphaBlend(withAlpha(s.primary, 0.08), background)
-                                       : background);
-    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    // Tag pills are painted on every scroll step of the list: from a cut picture.
+    paintRoundedBox(
+        p, rect(), 0.5, box.height() / 2,
+        isDown() && m_onPressed ? alphaBlend(withAlpha(s.primary, 0.08), background) : background,
+        border.alpha() ? border : QColor(), 1);
+    p.setRenderHint(QPainter::Antialiasing);
 
     const QFont font = labelFont();
     const QFontMetrics fm(font);

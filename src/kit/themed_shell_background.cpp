@@ -17,7 +17,9 @@ namespace {
 constexpr qreal kPi = 3.14159265358979323846;
 
 // Angles are clockwise radians from +x (y down); Qt counts degrees counter-clockwise.
-qreal qtDegrees(qreal radians) { return -radians * 180.0 / kPi; }
+qreal qtDegrees(qreal radians) {
+    return -radians * 180.0 / kPi;
+}
 
 void strokeArc(QPainter& p, const QRectF& box, qreal start, qreal sweep, const QColor& color,
                qreal width) {
@@ -109,8 +111,9 @@ void paintKidPink(QPainter& p, qreal w, qreal h, const ThemePainterColors& c) {
     circle(p, {58, 66}, 34, c.first);
     circle(p, {w - 92, 84}, 48, c.first);
     circle(p, {0.78 * w, 0.74 * h}, 26, c.first);
-    for (QPointF pt : {QPointF(124, 54), QPointF(0.28 * w, 94), QPointF(0.58 * w, 52),
-                       QPointF(0.86 * w, 132), QPointF(0.34 * w, 0.76 * h), QPointF(0.7 * w, 0.88 * h)}) {
+    for (QPointF pt :
+         {QPointF(124, 54), QPointF(0.28 * w, 94), QPointF(0.58 * w, 52), QPointF(0.86 * w, 132),
+          QPointF(0.34 * w, 0.76 * h), QPointF(0.7 * w, 0.88 * h)}) {
         line(p, pt + QPointF(-6, -3), pt + QPointF(6, 3), c.second, 4, Qt::RoundCap);
     }
     QPainterPath wave(QPointF(18, 0.58 * h));
@@ -145,9 +148,9 @@ void paintNight(QPainter& p, qreal w, qreal h, const ThemePainterColors& c) {
     arcAround(p, {0.82 * w, 0.22 * h}, 0.28 * s, 2.8, 2.1, c.second, 1.1);
     arcAround(p, {0.14 * w, 0.88 * h}, 0.22 * s, 4.9, 1.7, c.second, 1.1);
     paintStars(p,
-               {QPointF(180, 54), QPointF(0.28 * w, 90), QPointF(0.55 * w, 42), QPointF(0.74 * w, 76),
-                QPointF(0.88 * w, 116), QPointF(0.62 * w, 0.72 * h), QPointF(0.24 * w, 0.68 * h),
-                QPointF(0.86 * w, 0.82 * h)},
+               {QPointF(180, 54), QPointF(0.28 * w, 90), QPointF(0.55 * w, 42),
+                QPointF(0.74 * w, 76), QPointF(0.88 * w, 116), QPointF(0.62 * w, 0.72 * h),
+                QPointF(0.24 * w, 0.68 * h), QPointF(0.86 * w, 0.82 * h)},
                c.third, 1.7, 0.45);
 }
 
@@ -160,7 +163,8 @@ void paintCyberpunk(QPainter& p, qreal w, qreal h, const ThemePainterColors& c) 
     beam.closeSubpath();
     const QRectF shader(0.52 * w, -20, 220, 0.6 * h);
     p.setPen(Qt::NoPen);
-    p.setBrush(horizontalGradient(shader, {withAlpha(c.second, 0), c.second, withAlpha(c.first, 0)}));
+    p.setBrush(
+        horizontalGradient(shader, {withAlpha(c.second, 0), c.second, withAlpha(c.first, 0)}));
     p.drawPath(beam);
     for (qreal y = 0.7 * h; y < h; y += 20) line(p, {0, y}, {w, y}, c.third, 1);
     const QColor converging = withAlpha(c.third, 0.75);
@@ -203,11 +207,12 @@ void paintSpaceLines(QPainter& p, qreal w, qreal h, const ThemePainterColors& c)
     cornerBracket(p, {26, 24}, 1, 1, bracket);
     cornerBracket(p, {w - 26, 24}, -1, 1, bracket);
     cornerBracket(p, {26, h - 24}, 1, -1, bracket);
-    paintStars(p,
-               {QPointF(0.18 * w, 0.22 * h), QPointF(0.28 * w, 0.12 * h), QPointF(0.42 * w, 0.31 * h),
-                QPointF(0.62 * w, 0.17 * h), QPointF(0.74 * w, 0.28 * h), QPointF(0.83 * w, 0.11 * h),
-                QPointF(0.58 * w, 0.68 * h), QPointF(0.21 * w, 0.74 * h), QPointF(0.86 * w, 0.72 * h)},
-               c.third, 1.65, 0.5);
+    paintStars(
+        p,
+        {QPointF(0.18 * w, 0.22 * h), QPointF(0.28 * w, 0.12 * h), QPointF(0.42 * w, 0.31 * h),
+         QPointF(0.62 * w, 0.17 * h), QPointF(0.74 * w, 0.28 * h), QPointF(0.83 * w, 0.11 * h),
+         QPointF(0.58 * w, 0.68 * h), QPointF(0.21 * w, 0.74 * h), QPointF(0.86 * w, 0.72 * h)},
+        c.third, 1.65, 0.5);
 }
 
 QLinearGradient diagonal(const QSizeF& size, std::initializer_list<QColor> colors,
@@ -240,31 +245,42 @@ QRadialGradient radial(const QSizeF& size, qreal ax, qreal ay, qreal radiusFacto
     return g;
 }
 
-QColor hex(quint32 v) { return QColor::fromRgba(v); }
+QColor hex(quint32 v) {
+    return QColor::fromRgba(v);
+}
 
 }  // namespace
 
 ThemePainterColors painterColorsFor(const DiaryTheme& theme) {
     const auto& s = theme.scheme;
     switch (theme.preset) {
-    case DiaryThemePreset::daylight:
-        return {withAlpha(s.primary, 0.06), withAlpha(s.secondary, 0.08), withAlpha(s.outlineVariant, 0.18)};
-    case DiaryThemePreset::girlPink:
-        return {withAlpha(s.primary, 0.16), withAlpha(s.secondary, 0.26), withAlpha(s.outlineVariant, 0.36)};
-    case DiaryThemePreset::barbieShockPink:
-        return {withAlpha(s.primary, 0.28), withAlpha(s.secondary, 0.24), withAlpha(s.primary, 0.12)};
-    case DiaryThemePreset::kidPink:
-        return {withAlpha(s.primary, 0.18), withAlpha(s.secondary, 0.24), withAlpha(s.outlineVariant, 0.28)};
-    case DiaryThemePreset::happyBoy:
-        return {withAlpha(s.primary, 0.2), withAlpha(s.secondary, 0.24), withAlpha(s.outlineVariant, 0.28)};
-    case DiaryThemePreset::night:
-        return {withAlpha(s.primary, 0.2), withAlpha(s.outlineVariant, 0.45), withAlpha(s.secondary, 0.34)};
-    case DiaryThemePreset::cyberpunk:
-        return {withAlpha(s.primary, 0.32), withAlpha(s.secondary, 0.28), withAlpha(s.primary, 0.16)};
-    case DiaryThemePreset::hacker:
-        return {withAlpha(s.primary, 0.24), withAlpha(s.secondary, 0.18), withAlpha(s.primary, 0.08)};
-    case DiaryThemePreset::spaceLines:
-        return {withAlpha(s.primary, 0.14), withAlpha(s.outlineVariant, 0.52), withAlpha(s.secondary, 0.22)};
+        case DiaryThemePreset::daylight:
+            return {withAlpha(s.primary, 0.06), withAlpha(s.secondary, 0.08),
+                    withAlpha(s.outlineVariant, 0.18)};
+        case DiaryThemePreset::girlPink:
+            return {withAlpha(s.primary, 0.16), withAlpha(s.secondary, 0.26),
+                    withAlpha(s.outlineVariant, 0.36)};
+        case DiaryThemePreset::barbieShockPink:
+            return {withAlpha(s.primary, 0.28), withAlpha(s.secondary, 0.24),
+                    withAlpha(s.primary, 0.12)};
+        case DiaryThemePreset::kidPink:
+            return {withAlpha(s.primary, 0.18), withAlpha(s.secondary, 0.24),
+                    withAlpha(s.outlineVariant, 0.28)};
+        case DiaryThemePreset::happyBoy:
+            return {withAlpha(s.primary, 0.2), withAlpha(s.secondary, 0.24),
+                    withAlpha(s.outlineVariant, 0.28)};
+        case DiaryThemePreset::night:
+            return {withAlpha(s.primary, 0.2), withAlpha(s.outlineVariant, 0.45),
+                    withAlpha(s.secondary, 0.34)};
+        case DiaryThemePreset::cyberpunk:
+            return {withAlpha(s.primary, 0.32), withAlpha(s.secondary, 0.28),
+                    withAlpha(s.primary, 0.16)};
+        case DiaryThemePreset::hacker:
+            return {withAlpha(s.primary, 0.24), withAlpha(s.secondary, 0.18),
+                    withAlpha(s.primary, 0.08)};
+        case DiaryThemePreset::spaceLines:
+            return {withAlpha(s.primary, 0.14), withAlpha(s.outlineVariant, 0.52),
+                    withAlpha(s.secondary, 0.22)};
     }
     return {};
 }
@@ -274,35 +290,38 @@ void paintThemeGradient(QPainter& p, const QSizeF& size, const DiaryTheme& theme
     const auto& s = theme.scheme;
     const QColor page = theme.pageBackground;
     switch (theme.preset) {
-    case DiaryThemePreset::daylight:
-        p.fillRect(area, diagonal(size, {page, withAlpha(s.primaryContainer, 0.34), page}, {0, 0.3, 1}));
-        break;
-    case DiaryThemePreset::girlPink:
-        p.fillRect(area, diagonal(size, {hex(0xFFFFF6FB), hex(0xFFFFE8F3), hex(0xFFFFFBFE)}));
-        break;
-    case DiaryThemePreset::barbieShockPink:
-        p.fillRect(area, diagonal(size, {hex(0xFFFFE8F6), hex(0xFFFFD2EC), hex(0xFFFFF6FB)}));
-        break;
-    case DiaryThemePreset::kidPink:
-        p.fillRect(area, vertical(size, {hex(0xFFFFF9EF), hex(0xFFFFF1F7), hex(0xFFFFFEFB)}));
-        break;
-    case DiaryThemePreset::happyBoy:
-        p.fillRect(area, diagonal(size, {hex(0xFFF4FBFF), hex(0xFFE9F5FF), hex(0xFFFFFCF2)}));
-        break;
-    case DiaryThemePreset::night:
-        p.fillRect(area, radial(size, -0.85, -0.9, 1.5, {withAlpha(s.primary, 0.18), page, hex(0xFF091019)},
-                                {0, 0.45, 1}));
-        break;
-    case DiaryThemePreset::cyberpunk:
-        p.fillRect(area, diagonal(size, {hex(0xFF080111), hex(0xFF170A2B), hex(0xFF090312)}));
-        break;
-    case DiaryThemePreset::hacker:
-        p.fillRect(area, radial(size, 0, -0.95, 1.8, {hex(0xFF0A170A), hex(0xFF041004), hex(0xFF020502)},
-                                {0, 0.42, 1}));
-        break;
-    case DiaryThemePreset::spaceLines:
-        p.fillRect(area, vertical(size, {hex(0xFFF8FAFF), page}));
-        break;
+        case DiaryThemePreset::daylight:
+            p.fillRect(area, diagonal(size, {page, withAlpha(s.primaryContainer, 0.34), page},
+                                      {0, 0.3, 1}));
+            break;
+        case DiaryThemePreset::girlPink:
+            p.fillRect(area, diagonal(size, {hex(0xFFFFF6FB), hex(0xFFFFE8F3), hex(0xFFFFFBFE)}));
+            break;
+        case DiaryThemePreset::barbieShockPink:
+            p.fillRect(area, diagonal(size, {hex(0xFFFFE8F6), hex(0xFFFFD2EC), hex(0xFFFFF6FB)}));
+            break;
+        case DiaryThemePreset::kidPink:
+            p.fillRect(area, vertical(size, {hex(0xFFFFF9EF), hex(0xFFFFF1F7), hex(0xFFFFFEFB)}));
+            break;
+        case DiaryThemePreset::happyBoy:
+            p.fillRect(area, diagonal(size, {hex(0xFFF4FBFF), hex(0xFFE9F5FF), hex(0xFFFFFCF2)}));
+            break;
+        case DiaryThemePreset::night:
+            p.fillRect(area,
+                       radial(size, -0.85, -0.9, 1.5,
+                              {withAlpha(s.primary, 0.18), page, hex(0xFF091019)}, {0, 0.45, 1}));
+            break;
+        case DiaryThemePreset::cyberpunk:
+            p.fillRect(area, diagonal(size, {hex(0xFF080111), hex(0xFF170A2B), hex(0xFF090312)}));
+            break;
+        case DiaryThemePreset::hacker:
+            p.fillRect(area,
+                       radial(size, 0, -0.95, 1.8,
+                              {hex(0xFF0A170A), hex(0xFF041004), hex(0xFF020502)}, {0, 0.42, 1}));
+            break;
+        case DiaryThemePreset::spaceLines:
+            p.fillRect(area, vertical(size, {hex(0xFFF8FAFF), page}));
+            break;
     }
 }
 
@@ -313,15 +332,33 @@ void paintThemeDecoration(QPainter& p, const QSizeF& size, DiaryThemePreset pres
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     switch (preset) {
-    case DiaryThemePreset::daylight: paintDaylight(p, w, h, colors); break;
-    case DiaryThemePreset::girlPink: paintGirlPink(p, w, h, colors); break;
-    case DiaryThemePreset::barbieShockPink: paintBarbie(p, w, h, colors); break;
-    case DiaryThemePreset::kidPink: paintKidPink(p, w, h, colors); break;
-    case DiaryThemePreset::happyBoy: paintHappyBoy(p, w, h, colors); break;
-    case DiaryThemePreset::night: paintNight(p, w, h, colors); break;
-    case DiaryThemePreset::cyberpunk: paintCyberpunk(p, w, h, colors); break;
-    case DiaryThemePreset::hacker: paintHacker(p, w, h, colors); break;
-    case DiaryThemePreset::spaceLines: paintSpaceLines(p, w, h, colors); break;
+        case DiaryThemePreset::daylight:
+            paintDaylight(p, w, h, colors);
+            break;
+        case DiaryThemePreset::girlPink:
+            paintGirlPink(p, w, h, colors);
+            break;
+        case DiaryThemePreset::barbieShockPink:
+            paintBarbie(p, w, h, colors);
+            break;
+        case DiaryThemePreset::kidPink:
+            paintKidPink(p, w, h, colors);
+            break;
+        case DiaryThemePreset::happyBoy:
+            paintHappyBoy(p, w, h, colors);
+            break;
+        case DiaryThemePreset::night:
+            paintNight(p, w, h, colors);
+            break;
+        case DiaryThemePreset::cyberpunk:
+            paintCyberpunk(p, w, h, colors);
+            break;
+        case DiaryThemePreset::hacker:
+            paintHacker(p, w, h, colors);
+            break;
+        case DiaryThemePreset::spaceLines:
+            paintSpaceLines(p, w, h, colors);
+            break;
     }
     p.restore();
 }
@@ -389,8 +426,8 @@ void ThemedShellBackground::refreshCache() {
         paintThemeGradient(p, QSizeF(size()), theme);
         paintThemeDecoration(p, QSizeF(size()), theme.preset, colors);
     }
-    last = PaintedBackground{size(), theme.preset, colors,
-                             PaintedBackground::gradientColors(theme), m_background};
+    last = PaintedBackground{size(), theme.preset, colors, PaintedBackground::gradientColors(theme),
+                             m_background};
 }
 
 const QImage& ThemedShellBackground::backgroundImage() {
@@ -420,12 +457,17 @@ const QImage& ThemedShellBackground::blurredBackground() {
 void ThemedShellBackground::paintEvent(QPaintEvent*) {
     refreshCache();
     QPainter p(this);
+    // The picture covers the window: copied, not blended, on every scroll step.
+    if (m_background.isNull() || ThemeHub::current().pageBackground.alpha() == 255)
+        p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(0, 0, m_background);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     paintGlassShadows(p, this);
 }
 
 QColor ShellGlassPanel::baseColor(const DiaryTheme& theme) {
-    return alphaBlend(withAlpha(theme.scheme.primary, theme.isDark() ? 0.06 : 0.018), theme.cardColor());
+    return alphaBlend(withAlpha(theme.scheme.primary, theme.isDark() ? 0.06 : 0.018),
+                      theme.cardColor());
 }
 
 ShellGlassPanel::ShellGlassPanel(QWidget* parent, qreal radius, bool outlined)
