@@ -1,9 +1,9 @@
 // The home page with a large diary (30,000 attachments for 10,000 entries:
 // 3000x2000 JPEGs, 720p clips and short recordings, each its own file),
 // wide and narrow: frame times while scrolling from the top to the bottom in
-// wheel-sized steps (for a long list, 40 stretches of 75 steps spread over it), with the thumbnails asked for meanwhile landing after each
-// screen, and resident memory after both scrolls. For comparison it prints the
-// same scroll with photos and videos switched off and one photo's decode.
+// wheel-sized steps (for a long list, 40 stretches of 75 steps spread over it), with the thumbnails
+// asked for meanwhile landing after each screen, and resident memory after both scrolls. For
+// comparison it prints the same scroll with photos and videos switched off and one photo's decode.
 //
 //   bench_home_page [entries] [step px]      (defaults 10000, 120)
 
@@ -29,8 +29,10 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -72,20 +74,57 @@ void settle() {
 constexpr int kStretches = 40;
 constexpr int kStretchFrames = 75;
 
-// Down to the bottom in wheel-sized steps, painting each frame.
+// Notes when the list's viewport is painted.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* watched) { watched->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
+
+// Down to the bottom in wheel-sized steps, one a display frame (60 Hz), as a
+// wheel or a touchpad scrolls: between steps the list may do idle work. A
+// frame lasts from its tick to the list painted at its new place, so idle
+// work that runs past the tick counts against the frame it delays.
 FrameStats scrollDown(VirtualEntryList* list, int step) {
+    constexpr double kFrameMs = 1000.0 / 60;
     QScrollBar* bar = list->verticalScrollBar();
     std::vector<double> times;
+    PaintWatch watch(list->viewport());
+    QElapsedTimer clock;
+    clock.start();
+    double tick = 0;
+    auto now = [&] { return clock.nsecsElapsed() / 1e6; };
     auto frame = [&](int y) {
-        QElapsedTimer t;
-        t.start();
+        if (std::min(y, bar->maximum()) == bar->value()) return;
+        // Idle as an event loop is: asleep unless something is to be done.
+        if (now() < tick) {
+            bool woke = false;
+            QTimer wake;
+            wake.setTimerType(Qt::PreciseTimer);
+            wake.setSingleShot(true);
+            QObject::connect(&wake, &QTimer::timeout, [&] { woke = true; });
+            wake.start(int(std::ceil(tick - now())));
+            while (!woke) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        watch.painted = false;
         list->scrollToY(y);
-        list->viewport()->repaint();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        times.push_back(t.nsecsElapsed() / 1e6);
+        QDeadlineTimer deadline(2000);
+        while (!watch.painted && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const double done = now();
+        times.push_back(done - tick);
+        // A frame that ran over its tick waits for the next one after it.
+        tick = std::ceil(done / kFrameMs) * kFrameMs;
     };
     list->scrollToY(0);
     settle();
+    tick = now();
     // The range grows and shrinks as rows get measured: read it every frame.
     // A long list is scrolled in stretches spread from the top to the bottom,
     // each of kStretchFrames wheel steps; the jumps between them are not timed.
@@ -96,6 +135,7 @@ FrameStats scrollDown(VirtualEntryList* list, int step) {
             const int start = int(qint64(bar->maximum()) * s / kStretches);
             list->scrollToY(start);
             settle();
+            tick = now();
             for (int f = 1; f <= kStretchFrames && start + f * step < bar->maximum(); ++f)
                 frame(start + f * step);
         }
@@ -158,6 +198,9 @@ int main(int argc, char** argv) {
     const int entries = bench::entriesArgument(argc, argv, 10000);
     const int step = argc > 2 ? std::max(1, std::atoi(argv[2])) : 120;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // An update is painted at once rather than after the platform's default
+    // idle wait of 5 ms, as a screen ready for the next frame would.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     const QString home = bench::cloneCachedDiary(entries);
