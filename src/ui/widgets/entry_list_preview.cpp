@@ -1,5 +1,7 @@
 #include "ui/widgets/entry_list_preview.h"
 
+#include "kit/rounded_box_painter.h"
+
 #include "core/localization/app_strings.h"
 #include "core/search/search_document.h"
 #include "kit/focus_ring.h"
@@ -587,6 +589,11 @@ void EntryListPreview::resizeEvent(QResizeEvent*) {
     relayout();
 }
 
+void EntryListPreview::showEvent(QShowEvent*) {
+    // New search words reached it while it waited hidden.
+    if (!m_layout) relayout();
+}
+
 void EntryListPreview::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange)
         rebuildChildren();
@@ -708,17 +715,18 @@ void DiaryCard::resizeEvent(QResizeEvent*) {
 void DiaryCard::paintEvent(QPaintEvent*) {
     const DiaryTheme& theme = ThemeHub::current();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const qreal radius = theme.card.radius > 0 ? std::min<qreal>(theme.card.radius, 26) : 24;
-    QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     QColor fill = theme.card.color.isValid() ? theme.card.color : theme.scheme.surface;
     if (m_hovered) fill = fill.lighter(theme.isDark() ? 112 : 102);
-    p.setBrush(fill);
     QColor border = theme.card.border.isValid() ? theme.card.border : theme.divider;
     if (m_hovered) border = theme.scheme.primary;
-    p.setPen(QPen(border, std::max<qreal>(theme.card.borderWidth, 1.0)));
-    p.drawRoundedRect(box, radius, radius);
-    if (hasFocus()) paintFocusRing(p, QRectF(rect()), radius);
+    // Painted on every scroll step: from a cut picture rather than a stroked path.
+    paintRoundedBox(p, rect(), 1, radius, fill, border,
+                    std::max<qreal>(theme.card.borderWidth, 1.0));
+    if (hasFocus()) {
+        p.setRenderHint(QPainter::Antialiasing);
+        paintFocusRing(p, QRectF(rect()), radius);
+    }
 }
 
 bool DiaryCard::event(QEvent* event) {

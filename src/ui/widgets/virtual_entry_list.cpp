@@ -33,6 +33,11 @@ VirtualEntryList::VirtualEntryList(QWidget* parent) : QAbstractScrollArea(parent
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(40);
+    // Cards for rows just out of view are made in idle turns, so a scroll
+    // step seldom has to make one.
+    m_prepareTimer.setSingleShot(true);
+    m_prepareTimer.setInterval(0);
+    connect(&m_prepareTimer, &QTimer::timeout, this, &VirtualEntryList::prepareAhead);
 }
 
 void VirtualEntryList::setEntries(const QList<DiaryEntry>& entries) {
@@ -413,8 +418,10 @@ void VirtualEntryList::keyPressEvent(QKeyEvent* event) {
 bool VirtualEntryList::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::LayoutRequest) {
         // A card asked for another height (a recording showed its progress bar).
-        for (auto it = m_rowCards.cbegin(); it != m_rowCards.cend(); ++it)
-            m_measured[it.key()] = false;
+        // Cards made ahead are hidden and ask nothing; they stay measured.
+        for (auto it = m_rowCards.cbegin(); it != m_rowCards.cend(); ++it) {
+            if (it.value()->isVisible()) m_measured[it.key()] = false;
+        }
         updateRows();
     }
     return QAbstractScrollArea::viewportEvent(event);
@@ -451,9 +458,10 @@ void VirtualEntryList::updateRows() {
             }
         }
         // A card whose recording is under way stays bound off screen, so the
-        // recording goes on while the reader scrolls.
+        // recording goes on while the reader scrolls; cards made ahead for
+        // rows about to come into view stay for them.
         for (auto it = m_rowCards.cbegin(); it != m_rowCards.cend(); ++it) {
-            if (it.value()->isPlaying())
+            if (it.value()->isPlaying() || isNearView(it.key()))
                 keep.insert(it.key(), it.value());
             else
                 recycleCard(it.value());
@@ -471,6 +479,15 @@ void VirtualEntryList::updateRows() {
         verticalScrollBar()->setValue(top + m_offsets[anchor] - anchorScreenTop);
     }
 
+    placeRows();
+    m_holdRow = -1;
+    m_updating = false;
+    if (rowToPrepare() >= 0) m_prepareTimer.start();
+}
+
+void VirtualEntryList::placeRows() {
+    const int width = viewport()->width();
+    const int top = rowsTop();
     const int scrollY = verticalScrollBar()->value();
     if (m_header) {
         const int hh = top > 0 ? top - kHeaderGap : 0;
@@ -480,14 +497,69 @@ void VirtualEntryList::updateRows() {
         const int h = m_empty->heightForWidth(width);
         m_empty->setGeometry(0, top - scrollY, width, h > 0 ? h : m_empty->sizeHint().height());
     }
+    const QRect view = viewport()->rect();
     for (auto it = m_rowCards.begin(); it != m_rowCards.end(); ++it) {
-        it.value()->setGeometry(0, top + m_offsets[it.key()] - scrollY, width, m_heights[it.key()]);
-        it.value()->show();
+        DiaryCard* card = it.value();
+        card->setGeometry(0, top + m_offsets[it.key()] - scrollY, width, m_heights[it.key()]);
+        // Cards made ahead stay hidden, out of the Tab order, until their row shows.
+        card->setVisible(card->isPlaying() || card->geometry().intersects(view));
     }
     syncHoverToPointer();
     chainTabStops();
-    m_holdRow = -1;
-    m_updating = false;
+}
+
+bool VirtualEntryList::isNearView(int row) const {
+    if (row < 0 || row >= rowCount()) return false;
+    const int scrollY = verticalScrollBar()->value() - rowsTop();
+    const int reach = viewport()->height();
+    return m_offsets[row] + m_heights[row] > scrollY - reach &&
+           m_offsets[row] < scrollY + 2 * reach;
+}
+
+int VirtualEntryList::rowToPrepare() const {
+    if (!isVisible() || m_rows.empty() || viewport()->height() <= 0) return -1;
+    const int scrollY = verticalScrollBar()->value() - rowsTop();
+    const int reach = viewport()->height();
+    auto waiting = [&](int row) { return !m_rowCards.contains(row) || !m_measured[row]; };
+    // Below first, where the reader is usually going, then above.
+    for (int row = firstRowBelow(std::max(0, scrollY));
+         row < rowCount() && m_offsets[row] < scrollY + 2 * reach; ++row) {
+        if (waiting(row)) return row;
+    }
+    for (int row = firstRowBelow(std::max(0, scrollY)) - 1;
+         row >= 0 && m_offsets[row] + m_heights[row] > scrollY - reach; --row) {
+        if (waiting(row)) return row;
+    }
+    return -1;
+}
+
+void VirtualEntryList::prepareAhead() {
+    if (m_updating) return;
+    const int row = rowToPrepare();
+    if (row < 0) return;
+    // One card a turn, so input and painting come between them.
+    DiaryCard* card = m_rowCards.value(row);
+    if (!card) {
+        card = bindCard(row);
+        m_rowCards.insert(row, card);
+    }
+    m_measured[row] = true;
+    const int height = card->heightForWidth(viewport()->width());
+    if (height != m_heights[row]) {
+        // Only rows off screen are made ahead: one above the view grows
+        // upwards, so nothing the reader sees moves.
+        const int scrollY = verticalScrollBar()->value();
+        const bool above = rowsTop() + m_offsets[row] < scrollY;
+        const int grown = height - m_heights[row];
+        rememberHeight(row, height);
+        recomputeOffsets(row);
+        m_updating = true;
+        updateScrollRange();
+        if (above) verticalScrollBar()->setValue(scrollY + grown);
+        m_updating = false;
+    }
+    placeRows();
+    if (rowToPrepare() >= 0) m_prepareTimer.start();
 }
 
 void VirtualEntryList::chainTabStops() {

@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -95,6 +96,13 @@ private:
     void rememberHeight(int row, int height);
     void recomputeOffsets(int from = 0);
     void updateRows();
+    // Puts the header, the empty state and the cards where the scroll has them.
+    void placeRows();
+    // Whether the row lies within a screen above or two below the view.
+    bool isNearView(int row) const;
+    // The next row near the view without a measured card, or -1.
+    int rowToPrepare() const;
+    void prepareAhead();
     void syncHoverToPointer();
     void chainTabStops();
     int rowsTop() const;
@@ -139,6 +147,7 @@ private:
     std::function<DiaryCard*(QWidget* parent)> m_cardFactory;
     std::optional<Place> m_pendingPlace;
     int m_holdRow = -1;
+    QTimer m_prepareTimer;
 };
 
 }  // namespace velmora

@@ -1,8 +1,10 @@
 #include "ui/widgets/virtual_entry_list.h"
 
+#include "test_support.h"
 #include "ui/widgets/entry_list_preview.h"
 
 #include <QCursor>
+#include <QMap>
 #include <QScrollBar>
 #include <QTest>
 
@@ -158,6 +160,45 @@ TEST(VirtualEntryList, NarrowingByPositionsKeepsTheReaderItsCardsAndTheHeights) 
     EXPECT_EQ(list.entries().size(), entries.size());
     EXPECT_EQ(cardTops(list).at(firstId.toStdString()), top);
     EXPECT_EQ(list.estimatedRowCount(), estimated);
+}
+
+TEST(VirtualEntryList, RowsAboutToComeIntoViewHaveTheirCardsMadeWhileIdle) {
+    VirtualEntryList list;
+    list.resize(800, 600);
+    list.setEntries(unevenEntries(300));
+    list.show();
+    list.scrollToY(2000);
+    // Idle turns make the cards of the rows around the view, hidden.
+    QMap<DiaryCard*, QString> made;
+    ASSERT_TRUE(test::waitUntil([&] {
+        made.clear();
+        for (DiaryCard* card : list.findChildren<DiaryCard*>()) {
+            if (!card->property("entryId").isNull())
+                made.insert(card, card->property("entryId").toString());
+        }
+        return made.size() > list.visibleCards().size() + 2;
+    }));
+    QTest::qWait(50);
+    for (DiaryCard* card : list.findChildren<DiaryCard*>()) {
+        if (!list.visibleCards().contains(card) && !card->property("entryId").isNull())
+            EXPECT_FALSE(card->isVisible()) << "a card made ahead is shown";
+    }
+    // A wheel step down and one up find their rows' cards made.
+    for (int y : {2000 + 240, 2000 - 240}) {
+        made.clear();
+        for (DiaryCard* card : list.findChildren<DiaryCard*>()) {
+            if (!card->property("entryId").isNull())
+                made.insert(card, card->property("entryId").toString());
+        }
+        const int created = list.createdCardCount();
+        list.scrollToY(y);
+        EXPECT_EQ(list.createdCardCount(), created);
+        for (DiaryCard* card : list.visibleCards()) {
+            ASSERT_TRUE(made.contains(card)) << y;
+            EXPECT_EQ(made.value(card), card->entry().id) << y;
+        }
+        QTest::qWait(50);
+    }
 }
 
 TEST(VirtualEntryList, TrashingTheFirstVisibleEntryLeavesTheRestInPlace) {
