@@ -93,3 +93,7 @@ int runApp(int argc, char** argv) {
 }
 
 }  // namespace velmora::host
+
+extern "C" int velmora_run_window(int argc, char** argv) {
+    return velmora::host::runApp(argc, argv);
+}

@@ -7,3 +7,7 @@ namespace velmora::host {
 int runApp(int argc, char** argv);
 
 }  // namespace velmora::host
+
+// The same, under a plain name the velmora program looks up once it has loaded
+// this library (see window_library.cpp).
+extern "C" __attribute__((visibility("default"))) int velmora_run_window(int argc, char** argv);

@@ -25,9 +25,14 @@ QProcessEnvironment programEnvironment(const QStringList& extra) {
 }
 
 ProgramRun runProgram(const QStringList& arguments, const QStringList& extraEnvironment) {
+    return runProgramFile(programPath(), arguments, extraEnvironment);
+}
+
+ProgramRun runProgramFile(const QString& program, const QStringList& arguments,
+                          const QStringList& extraEnvironment) {
     QProcess process;
     process.setProcessEnvironment(programEnvironment(extraEnvironment));
-    process.start(programPath(), arguments);
+    process.start(program, arguments);
     ProgramRun run;
     if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000)) {
         process.kill();

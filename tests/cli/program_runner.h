@@ -26,6 +26,10 @@ QProcessEnvironment programEnvironment(const QStringList& extra = {});
 // (so a fake server in the test can answer it).
 ProgramRun runProgram(const QStringList& arguments, const QStringList& extraEnvironment = {});
 
+// The same with another copy of the program.
+ProgramRun runProgramFile(const QString& program, const QStringList& arguments,
+                          const QStringList& extraEnvironment = {});
+
 // Starts the app's window offscreen and leaves it running.
 std::unique_ptr<QProcess> startApp();
 
