@@ -17,6 +17,7 @@
 #include "support/bench_media.h"
 #include "support/bench_rows.h"
 #include "support/diary_fixture.h"
+#include "support/paint_watch.h"
 #include "ui/media/media_thumbnail_cache.h"
 #include "ui/media/visual_media_tile.h"
 #include "ui/pages/home_page.h"
@@ -74,19 +75,6 @@ void settle() {
 constexpr int kStretches = 40;
 constexpr int kStretchFrames = 75;
 
-// Notes when the list's viewport is painted.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget* watched) { watched->installEventFilter(this); }
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) painted = true;
-        return false;
-    }
-};
-
 // Down to the bottom in wheel-sized steps, one a display frame (60 Hz), as a
 // wheel or a touchpad scrolls: between steps the list may do idle work. A
 // frame lasts from its tick to the list painted at its new place, so idle
@@ -95,7 +83,7 @@ FrameStats scrollDown(VirtualEntryList* list, int step) {
     constexpr double kFrameMs = 1000.0 / 60;
     QScrollBar* bar = list->verticalScrollBar();
     std::vector<double> times;
-    PaintWatch watch(list->viewport());
+    bench::PaintWatch watch(list->viewport());
     QElapsedTimer clock;
     clock.start();
     double tick = 0;

@@ -15,6 +15,7 @@
 #include "core/search/search_index_controller.h"
 #include "core/search/search_providers.h"
 #include "support/diary_fixture.h"
+#include "support/paint_watch.h"
 #include "ui/pages/home_page.h"
 #include "ui/pages/home_search_field.h"
 #include "ui/widgets/virtual_entry_list.h"
@@ -130,19 +131,6 @@ qint64 fileSize(const QString& path) {
     return size;
 }
 
-// Notes when the list's viewport is painted: the results are on screen.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget* watched) { watched->installEventFilter(this); }
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) painted = true;
-        return false;
-    }
-};
-
 // The time from creating the home page to its first painted list.
 double firstPaintedList(std::unique_ptr<HomePage>& page, AppContainer& container) {
     QElapsedTimer timer;
@@ -151,7 +139,7 @@ double firstPaintedList(std::unique_ptr<HomePage>& page, AppContainer& container
     page->resize(1400, 900);
     page->show();
     VirtualEntryList* list = page->homeList()->list();
-    PaintWatch watch(list->viewport());
+    bench::PaintWatch watch(list->viewport());
     spinUntil([&] {
         return page->homeList()->isVisible() && !list->visibleCards().isEmpty() && watch.painted;
     });
@@ -170,7 +158,7 @@ KeystrokeTimes timeQueries(HomePage& page, const std::shared_ptr<SearchIndex>& i
                            const QStringList& queries) {
     KeystrokeTimes times;
     HomeList* home = page.homeList();
-    PaintWatch watch(home->list()->viewport());
+    bench::PaintWatch watch(home->list()->viewport());
     for (const QString& query : queries) {
         const QStringList terms = SearchQuery::parse(query).terms;
         const QString before = query.left(query.size() - 1);

@@ -512,7 +512,7 @@ bool VirtualEntryList::isNearView(int row) const {
     if (row < 0 || row >= rowCount()) return false;
     const int scrollY = verticalScrollBar()->value() - rowsTop();
     const int reach = viewport()->height();
-    return m_offsets[row] + m_heights[row] > scrollY - reach &&
+    return m_offsets[row] + m_heights[row] > scrollY - reach / 2 &&
            m_offsets[row] < scrollY + 2 * reach;
 }
 
@@ -527,7 +527,7 @@ int VirtualEntryList::rowToPrepare() const {
         if (waiting(row)) return row;
     }
     for (int row = firstRowBelow(std::max(0, scrollY)) - 1;
-         row >= 0 && m_offsets[row] + m_heights[row] > scrollY - reach; --row) {
+         row >= 0 && m_offsets[row] + m_heights[row] > scrollY - reach / 2; --row) {
         if (waiting(row)) return row;
     }
     return -1;

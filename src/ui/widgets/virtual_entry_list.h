@@ -98,7 +98,7 @@ private:
     void updateRows();
     // Puts the header, the empty state and the cards where the scroll has them.
     void placeRows();
-    // Whether the row lies within a screen above or two below the view.
+    // Whether the row lies within half a screen above or two below the view.
     bool isNearView(int row) const;
     // The next row near the view without a measured card, or -1.
     int rowToPrepare() const;
