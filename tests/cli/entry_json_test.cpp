@@ -128,10 +128,7 @@ TEST(EntryJson, WrittenListingIsTheTreesTextByteForByte) {
 TEST(EntryJson, ListCommandPrintsTheTreesTextOfTheStoredEntries) {
     const QString home = test::homePath() + QStringLiteral("/entry-json-home");
     QDir().mkpath(home);
-    const QStringList environment = {QStringLiteral("HOME=") + home,
-                                     QStringLiteral("XDG_CONFIG_HOME=") + home + "/.config",
-                                     QStringLiteral("XDG_DATA_HOME=") + home + "/.local/share",
-                                     QStringLiteral("XDG_CACHE_HOME=") + home + "/.cache"};
+    const QStringList environment = test::homeEnvironment(home);
     QList<DiaryEntry> stored;
     {
         DiaryDatabase database(home + QStringLiteral("/Documents/velmora/db/diary.db"));

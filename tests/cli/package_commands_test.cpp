@@ -26,13 +26,7 @@ public:
     const QString& path() const { return m_path; }
 
     test::ProgramRun run(const QStringList& arguments, const QStringList& extra = {}) const {
-        return test::runProgram(
-            QStringList{QStringLiteral("--lang"), QStringLiteral("en")} + arguments,
-            QStringList{QStringLiteral("HOME=") + m_path,
-                        QStringLiteral("XDG_CONFIG_HOME=") + m_path + "/.config",
-                        QStringLiteral("XDG_DATA_HOME=") + m_path + "/.local/share",
-                        QStringLiteral("XDG_CACHE_HOME=") + m_path + "/.cache"} +
-                extra);
+        return test::runInHome(m_path, arguments, extra);
     }
 
     QString added(const QStringList& arguments) const {

@@ -28,6 +28,18 @@ ProgramRun runProgram(const QStringList& arguments, const QStringList& extraEnvi
     return runProgramFile(programPath(), arguments, extraEnvironment);
 }
 
+QStringList homeEnvironment(const QString& home) {
+    return {QStringLiteral("HOME=") + home, QStringLiteral("XDG_CONFIG_HOME=") + home + "/.config",
+            QStringLiteral("XDG_DATA_HOME=") + home + "/.local/share",
+            QStringLiteral("XDG_CACHE_HOME=") + home + "/.cache"};
+}
+
+ProgramRun runInHome(const QString& home, const QStringList& arguments,
+                     const QStringList& extraEnvironment) {
+    return runProgram(QStringList{QStringLiteral("--lang"), QStringLiteral("en")} + arguments,
+                      homeEnvironment(home) + extraEnvironment);
+}
+
 ProgramRun runProgramFile(const QString& program, const QStringList& arguments,
                           const QStringList& extraEnvironment) {
     QProcess process;

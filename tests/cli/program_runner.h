@@ -30,6 +30,14 @@ ProgramRun runProgram(const QStringList& arguments, const QStringList& extraEnvi
 ProgramRun runProgramFile(const QString& program, const QStringList& arguments,
                           const QStringList& extraEnvironment = {});
 
+// The variables that give a run a HOME of its own, with its configuration,
+// data and cache folders below it.
+QStringList homeEnvironment(const QString& home);
+
+// Runs the program in English with that HOME, plus a few variables.
+ProgramRun runInHome(const QString& home, const QStringList& arguments,
+                     const QStringList& extraEnvironment = {});
+
 // Starts the app's window offscreen and leaves it running.
 std::unique_ptr<QProcess> startApp();
 

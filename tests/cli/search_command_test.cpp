@@ -21,12 +21,7 @@ public:
     }
 
     test::ProgramRun run(const QStringList& arguments) const {
-        return test::runProgram(
-            QStringList{QStringLiteral("--lang"), QStringLiteral("en")} + arguments,
-            {QStringLiteral("HOME=") + m_path,
-             QStringLiteral("XDG_CONFIG_HOME=") + m_path + "/.config",
-             QStringLiteral("XDG_DATA_HOME=") + m_path + "/.local/share",
-             QStringLiteral("XDG_CACHE_HOME=") + m_path + "/.cache"});
+        return test::runInHome(m_path, arguments);
     }
 
     QString added(const QStringList& arguments) const {
