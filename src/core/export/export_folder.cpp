@@ -1,5 +1,7 @@
 #include "core/export/export_folder.h"
 
+#include "core/platform/file_bytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +13,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -69,19 +70,6 @@ int createNewFile(const QByteArray& name) {
     return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 }
 
-// Gives 0, or the errno of the write that failed.
-int writeAll(int file, const char* data, size_t size) {
-    for (size_t written = 0; written < size;) {
-        const ssize_t put = ::write(file, data + written, size - written);
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return errno;
-        // A regular file that takes nothing is as good as full.
-        if (put == 0) return ENOSPC;
-        written += static_cast<size_t>(put);
-    }
-    return 0;
-}
-
 }  // namespace
 
 ExportFolder createExportFolder(const QString& targetDirectory, const QString& name) {
@@ -130,9 +118,9 @@ void ensureFolder(const QString& folder) {
 }
 
 void copyExportFile(const QString& source, const QString& destination) {
-    // A plain read and write loop rather than std::filesystem::copy_file: the
-    // latter reports a full disk as an "Input/output error" once its fast
-    // path gives up, and the user should read the real cause.
+    // By hand rather than std::filesystem::copy_file: the latter reports a
+    // full disk as an "Input/output error" once its fast path gives up, and
+    // the user should read the real cause.
     const auto failWith = [&](int code) {
         throw std::runtime_error(
             (u"Cannot copy "_s + source + u" to "_s + destination + u": "_s + errorText(code))
@@ -147,15 +135,7 @@ void copyExportFile(const QString& source, const QString& destination) {
         ::close(input);
         failWith(code);
     }
-    int code = 0;
-    std::vector<char> buffer(1 << 20);
-    while (code == 0) {
-        const ssize_t got = ::read(input, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) code = errno;
-        if (got <= 0) break;
-        code = writeAll(output, buffer.data(), static_cast<size_t>(got));
-    }
+    int code = copyFileContents(input, output);
     if (::close(output) != 0 && code == 0) code = errno;
     ::close(input);
     if (code == 0) return;
@@ -172,7 +152,7 @@ void writeExportTextFile(const QString& path, const QString& text) {
     const QByteArray bytes = text.toUtf8();
     const QByteArray name = QFile::encodeName(path);
     const int file = createNewFile(name);
-    int code = file < 0 ? errno : writeAll(file, bytes.constData(), bytes.size());
+    int code = file < 0 ? errno : writeAllBytes(file, bytes.constData(), bytes.size());
     if (file >= 0) {
         if (code == 0 && ::fsync(file) != 0) code = errno;
         if (::close(file) != 0 && code == 0) code = errno;

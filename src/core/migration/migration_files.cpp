@@ -1,6 +1,7 @@
 #include "core/migration/migration_files.h"
 
 #include "core/migration/migration_manifest.h"
+#include "core/platform/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,48 +40,6 @@ QString errorText(int code) {
     throw MigrationError(what + u' ' + path + u": "_s + QString::fromStdString(error.message()));
 }
 
-// Gives 0, or the errno of the write that failed.
-int writeAll(int file, const char* data, size_t size) {
-    for (size_t written = 0; written < size;) {
-        const ssize_t put = ::write(file, data + written, size - written);
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return errno;
-        if (put == 0) return ENOSPC;
-        written += static_cast<size_t>(put);
-    }
-    return 0;
-}
-
-int copyByReading(int input, int output) {
-    thread_local std::vector<char> buffer(1 << 18);
-    for (;;) {
-        const ssize_t got = ::read(input, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return errno;
-        if (got == 0) return 0;
-        if (const int code = writeAll(output, buffer.data(), static_cast<size_t>(got))) return code;
-    }
-}
-
-// The kernel copies without a trip through our memory where the file system
-// allows it (as cp does); elsewhere the bytes are read and written.
-int copyContents(int input, int output) {
-    bool copiedAny = false;
-    for (;;) {
-        const ssize_t got = ::copy_file_range(input, nullptr, output, nullptr, 1 << 30, 0);
-        if (got > 0) {
-            copiedAny = true;
-            continue;
-        }
-        if (got == 0) return 0;
-        if (errno == EINTR) continue;
-        const bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
-                                 errno == EOPNOTSUPP || errno == EPERM;
-        if (!unsupported || copiedAny) return errno;
-        return copyByReading(input, output);
-    }
-}
-
 bool isInside(const QString& path, const QString& folder) {
     if (folder.isEmpty()) return false;
     return path == folder || path.startsWith(folder + u'/');
@@ -115,7 +74,7 @@ void copyMigrationFile(const QString& source, const QString& destination) {
         ::close(input);
         failWith(code);
     }
-    int code = copyContents(input, output);
+    int code = copyFileContents(input, output);
     if (::close(output) != 0 && code == 0) code = errno;
     ::close(input);
     if (code == 0) return;
@@ -242,7 +201,7 @@ void makeFolder(const QString& folder) {
 void writeNewFile(const QString& path, const QByteArray& bytes) {
     const QByteArray name = QFile::encodeName(path);
     const int file = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    int code = file < 0 ? errno : writeAll(file, bytes.constData(), bytes.size());
+    int code = file < 0 ? errno : writeAllBytes(file, bytes.constData(), bytes.size());
     if (file >= 0) {
         if (code == 0 && ::fsync(file) != 0) code = errno;
         if (::close(file) != 0 && code == 0) code = errno;
