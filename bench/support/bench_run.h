@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <qcoro/qcorotask.h>
 
@@ -11,7 +10,9 @@
 
 namespace velmora::bench {
 
-// Drives a coroutine to its end from main, spinning the event loop.
+// Drives a coroutine to its end from main. The loop sleeps until an event
+// comes, as the program's own does: a spinning wait would take a core from
+// the workers and answer each of their results late.
 template <class T>
 T run(QCoro::Task<T> task) {
     using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
@@ -33,10 +34,7 @@ T run(QCoro::Task<T> task) {
         done = true;
     };
     auto running = runner(std::move(task), result, failure, done);
-    while (!done) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!done) QThread::usleep(100);
-    }
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (failure) std::rethrow_exception(failure);
     if constexpr (!std::is_void_v<T>) return std::move(*result);
 }

@@ -1,10 +1,11 @@
 #include "core/export/diary_export_service.h"
 
+#include "core/container/pool_job.h"
 #include "core/export/export_documents.h"
 #include "core/export/export_names.h"
-#include "core/container/pool_job.h"
 
 #include <QDir>
+#include <QObject>
 #include <QSet>
 
 #include <qcoro/qcorofuture.h>
@@ -25,19 +26,6 @@ QCoro::Task<ExportFolder> createFolderOnPool(QString targetDirectory, QString na
         return createExportFolder(targetDirectory, name);
     };
     auto future = runOnPool<ExportFolder>(std::move(job));
-    co_return co_await future;
-}
-
-// Gives false when the source file is missing and nothing was copied.
-QCoro::Task<bool> copyOnPool(ExportFileCopier copier, QString source, QString folder,
-                             QString destination) {
-    std::function<bool()> job = [copier, source, folder, destination]() {
-        if (!isExistingFile(source)) return false;
-        ensureFolder(folder);
-        copier(source, destination);
-        return true;
-    };
-    auto future = runOnPool<bool>(std::move(job));
     co_return co_await future;
 }
 
@@ -67,30 +55,44 @@ QString describe(const std::exception_ptr& failure) {
     }
 }
 
-// Copies the media in the entry's order. Names are decided here, one file
-// after the other, because a missing file must not use up a name.
+// Copies the media in the entry's order, all in one job off the calling
+// thread: a trip to the pool and back for each file cost more than the copy of
+// a photo. Names are decided one file after the other, because a missing file
+// must not use up a name. Progress is told on the calling thread.
 QCoro::Task<QList<ExportedMediaFile>> copyMedia(ExportFileCopier copier, QString exportPath,
                                                 QList<DiaryMedia> media,
                                                 DiaryExportService::Progress progress) {
-    QList<ExportedMediaFile> copied;
-    QSet<QString> usedPaths;
-    const QDir exportDir(exportPath);
-    const int total = static_cast<int>(media.size());
-    for (int index = 0; index < total; ++index) {
-        const DiaryMedia& item = media.at(index);
-        const QString subfolder = exportMediaSubfolder(item.type);
-        const QString fileName = uniqueExportFileName(item.path, subfolder, usedPaths);
-        const QString relativePath = exportRelativePath(subfolder, fileName);
-        auto copying = copyOnPool(copier, item.path, exportDir.filePath(u"media/"_s + subfolder),
-                                  exportDir.filePath(relativePath));
-        const bool wasCopied = co_await std::move(copying);
-        if (wasCopied) {
-            usedPaths.insert(relativePath);
-            copied.append({item, fileName, relativePath});
+    // Lives as long as this coroutine, which waits for the job: progress posted
+    // to it arrives on this thread, before the job's result does.
+    QObject listener;
+    QObject* const receiver = &listener;
+    std::function<QList<ExportedMediaFile>()> job = [copier, exportPath, media, progress,
+                                                     receiver]() {
+        QList<ExportedMediaFile> copied;
+        QSet<QString> usedPaths;
+        const QDir exportDir(exportPath);
+        const int total = static_cast<int>(media.size());
+        for (int index = 0; index < total; ++index) {
+            const DiaryMedia& item = media.at(index);
+            if (isExistingFile(item.path)) {
+                const QString subfolder = exportMediaSubfolder(item.type);
+                const QString fileName = uniqueExportFileName(item.path, subfolder, usedPaths);
+                const QString relativePath = exportRelativePath(subfolder, fileName);
+                ensureFolder(exportDir.filePath(u"media/"_s + subfolder));
+                copier(item.path, exportDir.filePath(relativePath));
+                usedPaths.insert(relativePath);
+                copied.append({item, fileName, relativePath});
+            }
+            if (progress) {
+                QMetaObject::invokeMethod(
+                    receiver, [progress, index, total] { progress(index + 1, total); },
+                    Qt::QueuedConnection);
+            }
         }
-        if (progress) progress(index + 1, total);
-    }
-    co_return copied;
+        return copied;
+    };
+    auto copying = runOnPool<QList<ExportedMediaFile>>(std::move(job));
+    co_return co_await copying;
 }
 
 // The export itself; takes everything by value so that it does not depend on
