@@ -13,6 +13,11 @@
 #include <QVariantMap>
 
 namespace velmora {
+namespace {
+
+constexpr int kBuildIconDelayMs = 1500;
+
+}  // namespace
 
 WindowIdentitySync::WindowIdentitySync(AppContainer& container, QWidget* child, QWidget* parent)
     : QWidget(parent), m_container(container), m_child(child) {
@@ -21,6 +26,13 @@ WindowIdentitySync::WindowIdentitySync(AppContainer& container, QWidget* child, 
     m_container.observe(appDisplayNameControllerProvider, this, [this] { scheduleSync(); });
     m_container.observe(appIconControllerProvider, this, [this] { scheduleSync(); });
     connect(&ThemeHub::instance(), &ThemeHub::themeChanged, this, [this] { scheduleSync(); });
+    // Rendering the build's icon files takes a core for tens of milliseconds:
+    // it waits until the start (or the change) has settled.
+    m_buildIconTimer = new QTimer(this);
+    m_buildIconTimer->setSingleShot(true);
+    m_buildIconTimer->setInterval(kBuildIconDelayMs);
+    connect(m_buildIconTimer, &QTimer::timeout, this,
+            [this] { launchGuarded(this, syncBuildIcon()); });
     scheduleSync();
 }
 
@@ -34,8 +46,14 @@ void WindowIdentitySync::scheduleSync() {
     // After the frame that shows the change.
     QTimer::singleShot(0, this, [this] {
         m_scheduled = false;
-        launchGuarded(this, sync());
+        launchGuarded(this, syncWindowThenBuildIconLater());
     });
+}
+
+QCoro::Task<void> WindowIdentitySync::syncWindowThenBuildIconLater() {
+    QPointer<WindowIdentitySync> self(this);
+    co_await syncWindow();
+    if (self) m_buildIconTimer->start();
 }
 
 QCoro::Task<void> WindowIdentitySync::sync() {

@@ -35,12 +35,14 @@ protected:
 
 private:
     void scheduleSync();
+    QCoro::Task<void> syncWindowThenBuildIconLater();
     QCoro::Task<void> syncWindow();
     QCoro::Task<void> syncBuildIcon();
 
     AppContainer& m_container;
     QPointer<QWidget> m_child;
     bool m_scheduled = false;
+    class QTimer* m_buildIconTimer = nullptr;
     std::optional<QString> m_lastTitle;
     std::optional<std::optional<QString>> m_lastIconKeyState;
     std::optional<QString> m_lastIconKey;
