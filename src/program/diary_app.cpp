@@ -76,6 +76,7 @@ void DiaryApp::rebuild() {
 
 void DiaryApp::applyLocale(const QLocale& locale) {
     if (m_localeApplied && locale == m_locale) return;
+    const bool first = !m_localeApplied;
     m_locale = locale;
     m_localeApplied = true;
     QLocale::setDefault(locale);
@@ -103,10 +104,17 @@ void DiaryApp::applyLocale(const QLocale& locale) {
             delete translator;
         }
     }
+    // The first language is applied before this window's screens are built:
+    // they are made in it and need not be told (and rebuilt at every start).
+    const auto mayTell = [&](QWidget* window) { return !first || window != m_window; };
     if (!translatorsChanged) {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            QCoreApplication::postEvent(widget, new QEvent(QEvent::LanguageChange));
+            if (mayTell(widget))
+                QCoreApplication::postEvent(widget, new QEvent(QEvent::LanguageChange));
         }
+    } else if (m_window && !mayTell(m_window)) {
+        // Qt posts the change to every window when a translator comes.
+        QCoreApplication::removePostedEvents(m_window, QEvent::LanguageChange);
     }
     Q_EMIT localeChanged(locale);
 }

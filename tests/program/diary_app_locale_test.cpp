@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QMainWindow>
+#include <QTest>
 
 namespace velmora {
 namespace {
@@ -49,6 +50,22 @@ TEST_F(DiaryAppLocaleTest, TheStoredLanguageAppliesAndChangesReachOpenScreens) {
     // Following the system again resolves the system's locale.
     test::await(language->setLanguage(AppLanguage::system));
     EXPECT_EQ(app->effectiveLocale(), AppStrings::resolveLocale(QLocale::system()));
+    QLocale::setDefault(saved);
+}
+
+TEST_F(DiaryAppLocaleTest, StartingTellsTheScreensJustBuiltOfNoChangeOfLanguage) {
+    const QLocale saved;
+    for (const char* stored : {R"({"language": "english"})", R"({"language": "chinese"})"}) {
+        writeRaw(AppLanguageStorage::fileName, stored);
+        QMainWindow window;
+        new DiaryApp(&window);
+        // Stands for the pages, built with the window in the language of the start.
+        auto* screen = new LanguageWatcher;
+        screen->setParent(&window);
+        window.show();
+        QTest::qWait(50);
+        EXPECT_EQ(screen->changes, 0) << stored;
+    }
     QLocale::setDefault(saved);
 }
 
