@@ -8,6 +8,7 @@
 //
 //   bench_editor [entries] [runs]      (defaults 10000, 5)
 
+#include "core/platform/memory_allocator.h"
 #include "core/container/app_container.h"
 #include "core/controllers/diary_controller.h"
 #include "core/controllers/diary_controller_providers.h"
@@ -74,6 +75,7 @@ void type(QWidget* field, const QString& text) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    configureMemoryAllocator();  // as the program's main does
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int entries = bench::entriesArgument(argc, argv, 10000);

@@ -11,6 +11,7 @@
 #include "core/controllers/diary_controller.h"
 #include "core/controllers/diary_controller_providers.h"
 #include "core/data/diary_data_providers.h"
+#include "core/platform/memory_allocator.h"
 #include "core/settings/diary_list_visual_media_visibility_controller.h"
 #include "core/settings/settings_providers.h"
 #include "kit/theme_hub.h"
@@ -190,6 +191,7 @@ int main(int argc, char** argv) {
     // idle wait of 5 ms, as a screen ready for the next frame would.
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    configureMemoryAllocator();  // as the program's main does
     QApplication app(argc, argv);
     const QString home = bench::cloneCachedDiary(entries);
 

@@ -15,6 +15,7 @@
 
 #include "core/data/diary_database.h"
 #include "core/lookback/look_back.h"
+#include "core/platform/memory_allocator.h"
 #include "core/platform/platform_services.h"
 #include "program/diary_app.h"
 #include "program/main_window.h"
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    configureMemoryAllocator();  // as the program's main does
     QApplication app(argc, argv);
     const QString home = bench::makeTempHome();
     bench::useHome(home);

@@ -10,6 +10,7 @@
 #include "core/controllers/diary_controller.h"
 #include "core/controllers/diary_controller_providers.h"
 #include "core/data/diary_database.h"
+#include "core/platform/memory_allocator.h"
 #include "core/search/entry_search.h"
 #include "core/search/search_index.h"
 #include "core/search/search_index_controller.h"
@@ -200,6 +201,7 @@ int main(int argc, char** argv) {
     // default idle wait of 5 ms, as a screen ready for the next frame would.
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    configureMemoryAllocator();  // as the program's main does
     QApplication app(argc, argv);
     const QString home = bench::makeTempHome();
     bench::useHome(home);

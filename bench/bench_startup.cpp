@@ -7,6 +7,7 @@
 //   bench_startup [entries] [runs]      (defaults 10000, 3)
 //   bench_startup --child WIDTH         (one start of the program, used by the above)
 
+#include "core/platform/memory_allocator.h"
 #include "core/data/diary_database.h"
 #include "core/platform/platform_services.h"
 #include "program/diary_app.h"
@@ -33,6 +34,7 @@ namespace {
 
 // As the program's own start does, then waits for the first painted cards.
 int runChild(int argc, char** argv, int width) {
+    configureMemoryAllocator();  // as the program's main does
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setOrganizationName(QStringLiteral("velmora"));

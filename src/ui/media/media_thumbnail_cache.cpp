@@ -23,8 +23,9 @@ namespace {
 constexpr int kMaxPhotoJobs = 2;
 constexpr int kMaxVideoJobs = 2;
 constexpr int kVideoSettleMs = 200;
-// About 250 thumbnails of 256 px: far more than a screen shows.
-constexpr int kCacheKilobytes = 64 * 1024;
+// About 125 thumbnails of 256 px, several screens of the list; one scrolled
+// further away comes back from the desktop's thumbnail cache.
+constexpr int kCacheKilobytes = 32 * 1024;
 constexpr int kMaxRememberedFailures = 512;
 // A broken photo costs a quick failed read; a video costs a media player, so
 // its failure is kept longer before the next try.
