@@ -14,6 +14,7 @@
 #include "program/main_window.h"
 #include "support/bench_rows.h"
 #include "support/diary_fixture.h"
+#include "support/paint_watch.h"
 #include "ui/widgets/entry_list_preview.h"
 #include "ui/widgets/virtual_entry_list.h"
 
@@ -44,12 +45,16 @@ int runChild(int argc, char** argv, int width) {
     mountDiaryApp(window);
     window->resize(width, 800);
     window->show();
+    // A card's own paint event, not repaint(): offscreen, repaint() on the
+    // program's pages paints nothing.
+    auto* cardPainted = new bench::PaintedType<DiaryCard>(&application);
     auto* poll = new QTimer(window);
-    QObject::connect(poll, &QTimer::timeout, window, [window, poll] {
+    QObject::connect(poll, &QTimer::timeout, window, [window, poll, cardPainted] {
         auto* list = window->findChild<VirtualEntryList*>();
-        if (!list || !list->isVisible() || list->visibleCards().isEmpty()) return;
+        if (!list || !list->isVisible() || list->visibleCards().isEmpty() ||
+            !cardPainted->painted)
+            return;
         poll->stop();
-        window->repaint();
         // Interactive: a key pressed now is handled on the next turn.
         QKeyEvent* press = new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
         QCoreApplication::postEvent(list, press);
@@ -109,6 +114,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString home = bench::cloneCachedDiary(entries);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Both programs paint an update as soon as it is asked for, as on a screen
+    // ready for the next frame (offscreen waits 5 ms by default).
+    environment.insert(QStringLiteral("QT_QPA_UPDATE_IDLE_TIME"), QStringLiteral("0"));
 
     const double readMs = bestOf(runs, [] {
         QElapsedTimer t;

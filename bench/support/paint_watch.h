@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
@@ -18,6 +19,20 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
+
+// Notes when any widget of type W is painted, wherever it is in the program.
+template <class W>
+class PaintedType : public QObject {
+public:
+    explicit PaintedType(QCoreApplication* application) { application->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint && qobject_cast<W*>(object)) painted = true;
         return false;
     }
 };
