@@ -99,6 +99,8 @@ qsizetype SearchCorpus::find(const QString& term, qsizetype from, qsizetype to) 
     }
     const QChar rare = term[pivot];
     const qsizetype length = term.size();
+    // A range shorter than the word (an entry the index named) holds none.
+    if (to - from < length) return -1;
     const QStringView text = QStringView(m_text).first(to - (length - 1 - pivot));
     const char16_t* data = reinterpret_cast<const char16_t*>(m_text.constData());
     const char16_t* word = reinterpret_cast<const char16_t*>(term.constData());

@@ -175,6 +175,12 @@ TEST(SearchCorpus, WordsAreFoundWhereverTheyStandAndNeverAcrossTwoEntries) {
         for (int at : corpus.match(SearchQuery::parse(c.query))) ids << corpus.idAt(at);
         EXPECT_EQ(ids, c.ids) << c.query;
     }
+    // The index may name an entry whose whole text is shorter than the word.
+    const SearchCorpus first({entry("s", "ab", ""), entry("t", "abcdefghijklmn", "")});
+    QStringList ids;
+    for (int at : first.match(SearchQuery::parse("bcdefghijklm"), QSet<QString>{"s", "t"}))
+        ids << first.idAt(at);
+    EXPECT_EQ(ids, QStringList{"t"});
 }
 
 }  // namespace
