@@ -221,13 +221,13 @@ MigrationManifest readManifestFile(const QString& packageFolder) {
 QList<QStringList> checkPackage(const MigrationManifest& manifest, const QString& packageFolder,
                                 const MigrationDataFolders& folders) {
     checkImportFolders(folders, packageFolder);
+    PackageMediaResolver resolver(packageFolder, folders);
     QList<QStringList> sources;
     sources.reserve(manifest.entries.size());
     for (const MigrationEntry& entry : manifest.entries) {
         QStringList paths;
-        for (const MigrationMedia& media : entry.media) {
-            paths << resolvePackageMedia(packageFolder, media.relativePath, folders);
-        }
+        for (const MigrationMedia& media : entry.media)
+            paths << resolver.resolve(media.relativePath);
         sources << paths;
     }
     return sources;

@@ -95,6 +95,31 @@ void finishSwap(const ImportSwapFolders& swap) {
     removeImportLeftovers(swap);
 }
 
+// One flush of the whole file system that holds the staging folder: every
+// staged file and folder in one journal commit, where a flush a file costs a
+// commit each.
+bool syncFileSystemOf(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+void syncEachStagedPath(const ImportSwapFolders& swap) {
+    const fs::path base(swap.staging.toStdU16String());
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(base, error), end; !error && it != end;
+         it.increment(error)) {
+        const auto status = it->symlink_status(error);
+        if (fs::is_regular_file(status) || fs::is_directory(status)) {
+            syncPath(QString::fromStdU16String(it->path().u16string()), fs::is_directory(status));
+        }
+    }
+    syncPath(swap.staging, true);
+    for (const QString& name : swappedNames()) syncPath(swap.staging + u'/' + name, true);
+}
+
 }  // namespace
 
 ImportSwapFolders ImportSwapFolders::at(const QString& root) {
@@ -130,17 +155,7 @@ void createStaging(const ImportSwapFolders& swap) {
 }
 
 void syncStaging(const ImportSwapFolders& swap) {
-    const fs::path base(swap.staging.toStdU16String());
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(base, error), end; !error && it != end;
-         it.increment(error)) {
-        const auto status = it->symlink_status(error);
-        if (fs::is_regular_file(status) || fs::is_directory(status)) {
-            syncPath(QString::fromStdU16String(it->path().u16string()), fs::is_directory(status));
-        }
-    }
-    syncPath(swap.staging, true);
-    for (const QString& name : swappedNames()) syncPath(swap.staging + u'/' + name, true);
+    if (!syncFileSystemOf(swap.staging)) syncEachStagedPath(swap);
 }
 
 void swapInStaging(const ImportSwapFolders& swap) {
