@@ -330,11 +330,23 @@ QCoro::Task<void> stageAndSwap(MigrationFileCopier copier, MigrationManifest man
             reachImportStep(ImportStep::mediaStaged);
         };
     auto copyTask = onPool<void>(std::move(copying));
-    co_await std::move(copyTask);
-
-    progress.report(MigrationPhase::writingDatabase);
+    // The database needs only the planned paths, so it is written on its own
+    // thread while the files are copied. Both are awaited whatever happens:
+    // the staging folder goes only once nothing writes into it.
     auto writing = writeNewDatabase(manifest, swap.staging + u"/db/diary.db"_s);
-    co_await std::move(writing);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(copyTask);
+        progress.report(MigrationPhase::writingDatabase);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        co_await std::move(writing);
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    if (failure) std::rethrow_exception(failure);
     reachImportStep(ImportStep::databaseStaged);
 
     progress.report(MigrationPhase::replacingData);
