@@ -353,6 +353,7 @@ QCoro::Task<void> stageAndSwap(MigrationFileCopier copier, MigrationManifest man
     std::function<void()> swapping = [swap] {
         syncStaging(swap);
         swapInStaging(swap);
+        removeImportLeftoversLater(swap);
     };
     auto swapTask = onPool<void>(std::move(swapping));
     co_await std::move(swapTask);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -27,9 +28,15 @@ namespace fs = std::filesystem;
 std::mutex g_hookMutex;
 ImportStepHook g_hook;
 
+// The removal started last; each one waits for the one before it. Destroyed
+// before the hook above, so a process that ends waits for it while the hook
+// still exists.
+std::mutex g_removalMutex;
+std::shared_future<void> g_removal;
+
 const std::array<const char*, kImportStepCount> kStepNames = {
     "stagingCreated",  "mediaStaged",  "databaseStaged", "markerWritten", "databaseRetired",
-    "databaseSwapped", "mediaRetired", "mediaSwapped",   "markerRemoved"};
+    "databaseSwapped", "mediaRetired", "mediaSwapped",   "markerRemoved", "leftoversRemoving"};
 
 bool exists(const QString& path) {
     return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
@@ -92,7 +99,16 @@ void finishSwap(const ImportSwapFolders& swap) {
     }
     syncPath(swap.root, true);
     reachImportStep(ImportStep::markerRemoved);
-    removeImportLeftovers(swap);
+}
+
+void removeLeftoversNow(const ImportSwapFolders& swap) {
+    for (const QString& folder : {swap.staging, swap.retired}) {
+        try {
+            removeTree(folder);
+        } catch (const MigrationError&) {
+        }
+    }
+    QFile::remove(swap.marker + u".tmp"_s);
 }
 
 // One flush of the whole file system that holds the staging folder: every
@@ -138,7 +154,9 @@ void setImportStepHook(ImportStepHook hook) {
 }
 
 void reachImportStep(ImportStep step) {
-    static const QByteArray killAt = qgetenv("VELMORA_TEST_KILL_IMPORT_AT");
+    // Read each time: a removal thread may reach a step while the process
+    // ends, after function statics are gone.
+    const QByteArray killAt = qgetenv("VELMORA_TEST_KILL_IMPORT_AT");
     if (!killAt.isEmpty() && killAt == importStepName(step)) ::raise(SIGKILL);
     ImportStepHook hook;
     {
@@ -149,6 +167,7 @@ void reachImportStep(ImportStep step) {
 }
 
 void createStaging(const ImportSwapFolders& swap) {
+    waitForImportLeftovers();
     // Left over from an import that failed and could not clean up.
     removeTree(swap.staging);
     for (const QString& name : swappedNames()) makeFolder(swap.staging + u'/' + name);
@@ -170,26 +189,45 @@ void swapInStaging(const ImportSwapFolders& swap) {
 }
 
 void removeImportLeftovers(const ImportSwapFolders& swap) {
-    for (const QString& folder : {swap.staging, swap.retired}) {
-        try {
-            removeTree(folder);
-        } catch (const MigrationError&) {
-        }
+    waitForImportLeftovers();
+    removeLeftoversNow(swap);
+}
+
+void removeImportLeftoversLater(const ImportSwapFolders& swap) {
+    const std::lock_guard lock(g_removalMutex);
+    g_removal = std::async(std::launch::async, [swap, before = g_removal] {
+                    if (before.valid()) before.wait();
+                    try {
+                        reachImportStep(ImportStep::leftoversRemoving);
+                    } catch (...) {
+                        return;  // stands for a kill: the next start removes them
+                    }
+                    removeLeftoversNow(swap);
+                }).share();
+}
+
+void waitForImportLeftovers() {
+    std::shared_future<void> removal;
+    {
+        const std::lock_guard lock(g_removalMutex);
+        removal = g_removal;
     }
-    QFile::remove(swap.marker + u".tmp"_s);
+    if (removal.valid()) removal.wait();
 }
 
 ImportRecovery recoverInterruptedImport(const QString& root) {
     const ImportSwapFolders swap = ImportSwapFolders::at(root);
+    waitForImportLeftovers();
     if (exists(swap.marker)) {
         // The staged data was whole before the marker was written.
         finishSwap(swap);
+        removeLeftoversNow(swap);
         return ImportRecovery::finished;
     }
     const bool unfinished = exists(swap.staging);
     const bool leftovers = unfinished || exists(swap.retired) || exists(swap.marker + u".tmp"_s);
     if (!leftovers) return ImportRecovery::nothing;
-    removeImportLeftovers(swap);
+    removeLeftoversNow(swap);
     return unfinished ? ImportRecovery::rolledBack : ImportRecovery::finished;
 }
 
