@@ -3,6 +3,7 @@
 #include "core/migration/migration_manifest.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +34,7 @@ ImportStepHook g_hook;
 // still exists.
 std::mutex g_removalMutex;
 std::shared_future<void> g_removal;
+bool g_waitsAtExit = false;
 
 const std::array<const char*, kImportStepCount> kStepNames = {
     "stagingCreated",  "mediaStaged",  "databaseStaged", "markerWritten", "databaseRetired",
@@ -195,6 +197,12 @@ void removeImportLeftovers(const ImportSwapFolders& swap) {
 
 void removeImportLeftoversLater(const ImportSwapFolders& swap) {
     const std::lock_guard lock(g_removalMutex);
+    // A program that ends waits while Qt is still whole, not among the
+    // static destructors.
+    if (!g_waitsAtExit && QCoreApplication::instance()) {
+        qAddPostRoutine(&waitForImportLeftovers);
+        g_waitsAtExit = true;
+    }
     g_removal = std::async(std::launch::async, [swap, before = g_removal] {
                     if (before.valid()) before.wait();
                     try {
