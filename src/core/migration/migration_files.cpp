@@ -53,6 +53,21 @@ QString resolved(const QString& path) {
     return error ? QDir::cleanPath(path) : QDir::cleanPath(fromPath(canonical));
 }
 
+// A ".." between slashes or backslashes (a package written on Windows).
+bool hasParentPart(const QString& relativePath) {
+    qsizetype start = 0;
+    for (qsizetype at = 0; at <= relativePath.size(); ++at) {
+        if (at < relativePath.size() && relativePath[at] != u'/' && relativePath[at] != u'\\') {
+            continue;
+        }
+        if (at - start == 2 && relativePath[start] == u'.' && relativePath[start + 1] == u'.') {
+            return true;
+        }
+        start = at + 1;
+    }
+    return false;
+}
+
 bool isLink(const QString& path) {
     std::error_code error;
     return fs::is_symlink(fs::symlink_status(toPath(path), error));
@@ -128,10 +143,7 @@ QString PackageMediaResolver::resolve(const QString& relativePath) {
         QDir::isAbsolutePath(relativePath)) {
         throw invalidPath();
     }
-    const QStringList parts = relativePath.split(u'/');
-    for (const QString& part : parts) {
-        if (part == u".."_s || part.split(u'\\').contains(u".."_s)) throw invalidPath();
-    }
+    if (hasParentPart(relativePath)) throw invalidPath();
     const QString source = QDir::cleanPath(m_packageFolder + u'/' + relativePath);
     struct stat status {};
     const bool found = ::lstat(QFile::encodeName(source).constData(), &status) == 0;
@@ -142,7 +154,7 @@ QString PackageMediaResolver::resolve(const QString& relativePath) {
     const QString folder = slash <= 0 ? u"/"_s : source.left(slash);
     auto known = m_realFolders.constFind(folder);
     if (known == m_realFolders.constEnd()) known = m_realFolders.insert(folder, resolved(folder));
-    const QString real = QDir::cleanPath(*known + u'/' + source.mid(slash + 1));
+    const QString real = (*known == u"/"_s ? QString() : *known) + source.mid(slash);
     if (!isInside(real, m_realPackage) || real == m_realPackage) throw invalidPath();
     for (const QString& replaced : m_realReplaced) {
         if (isInside(real, replaced)) throw invalidPath();
