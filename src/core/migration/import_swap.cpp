@@ -113,9 +113,9 @@ void removeLeftoversNow(const ImportSwapFolders& swap) {
     QFile::remove(swap.marker + u".tmp"_s);
 }
 
-// One flush of the whole file system that holds the staging folder: every
-// staged file and folder in one journal commit, where a flush a file costs a
-// commit each.
+// One flush of the whole file system that holds the staging folder writes
+// every staged file and folder out in one pass; a flush a file waits for the
+// disk once a file.
 bool syncFileSystemOf(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
