@@ -10,6 +10,7 @@
 #include "core/data/diary_database.h"
 #include "core/domain/diary_time.h"
 #include "core/migration/diary_migration_service.h"
+#include "core/migration/import_swap.h"
 #include "core/platform/local_storage_service.h"
 #include "core/platform/platform_services.h"
 #include "support/bench_rows.h"
@@ -281,7 +282,8 @@ int main(int argc, char** argv) {
     wait(reader.close());
 
     DiaryMigrationService service;
-    double copyBest = 1e300, exportBest = 1e300, importBest = 1e300, overBest = 1e300;
+    double copyBest = 1e300, exportBest = 1e300, importBest = 1e300, overBest = 1e300,
+           removalBest = 1e300;
     QString package;
     for (int r = 0; r < runs; ++r) {
         const QString copyTarget = work + QStringLiteral("/cp-%1").arg(r);
@@ -316,7 +318,7 @@ int main(int argc, char** argv) {
                          run(service.importPackage(
                              live, package, std::make_shared<LocalStorageService>(), phaseClock()));
                      }));
-        // Over a full diary, which is backed up first and then replaced.
+        // Over a full diary, which is replaced.
         syncDisk();
         overBest =
             std::min(overBest, timeMs([&] {
@@ -324,6 +326,9 @@ int main(int argc, char** argv) {
                          run(service.importPackage(
                              live, package, std::make_shared<LocalStorageService>(), phaseClock()));
                      }));
+        // The replaced diary is removed after the import has returned; that
+        // must not run into the next figure.
+        removalBest = std::min(removalBest, timeMs([] { waitForImportLeftovers(); }));
         bench::removeHome(target);
         bench::useHome(source);
     }
@@ -333,8 +338,10 @@ int main(int argc, char** argv) {
                 exportBest / copyBest);
     std::printf("import into an empty diary:       %8.1f ms  ratio %.2f\n", importBest,
                 importBest / copyBest);
-    std::printf("import over a full diary:         %8.1f ms  ratio %.2f  (backup: one more copy)\n",
-                overBest, overBest / copyBest);
+    std::printf("import over a full diary:         %8.1f ms  ratio %.2f\n", overBest,
+                overBest / copyBest);
+    std::printf("  then the replaced diary removed:  %8.1f ms  (after the import returned)\n",
+                removalBest);
     std::printf("budget: export and import within 1.3x of cp -r\n");
     const QString floor = QStringLiteral("cp -r ") + bench::millis(copyBest);
     const QString budget = QStringLiteral("1.3x = ") + bench::millis(1.3 * copyBest);

@@ -221,13 +221,13 @@ MigrationManifest readManifestFile(const QString& packageFolder) {
 QList<QStringList> checkPackage(const MigrationManifest& manifest, const QString& packageFolder,
                                 const MigrationDataFolders& folders) {
     checkImportFolders(folders, packageFolder);
+    PackageMediaResolver resolver(packageFolder, folders);
     QList<QStringList> sources;
     sources.reserve(manifest.entries.size());
     for (const MigrationEntry& entry : manifest.entries) {
         QStringList paths;
-        for (const MigrationMedia& media : entry.media) {
-            paths << resolvePackageMedia(packageFolder, media.relativePath, folders);
-        }
+        for (const MigrationMedia& media : entry.media)
+            paths << resolver.resolve(media.relativePath);
         sources << paths;
     }
     return sources;
@@ -256,16 +256,29 @@ QList<PlannedCopy> planMediaCopies(MigrationManifest& manifest, const QList<QStr
     QSet<QString> used;
     const QDir liveMedia(folders.media);
     const QString stagedMedia = swap.staging + u"/user_data"_s;
+    // The store makes sure of a folder each time it names one: once a kind,
+    // with where that folder lies in the staging folder.
+    struct KindFolder {
+        QString live;
+        QString staged;
+    };
+    QHash<int, KindFolder> kindFolders;
     for (int e = 0; e < manifest.entries.size(); ++e) {
         MigrationEntry& entry = manifest.entries[e];
         for (int m = 0; m < entry.media.size(); ++m) {
             MigrationMedia& media = entry.media[m];
-            const QString folder = storage.directoryForType(media.type, entry.isTrashed());
+            const int kind = static_cast<int>(media.type) * 2 + (entry.isTrashed() ? 1 : 0);
+            auto known = kindFolders.constFind(kind);
+            if (known == kindFolders.constEnd()) {
+                const QString live = storage.directoryForType(media.type, entry.isTrashed());
+                known = kindFolders.insert(
+                    kind, {live, stagedMedia + u'/' + liveMedia.relativeFilePath(live)});
+            }
             const QString& source = sources.at(e).at(m);
-            const QString name = uniqueExportFileName(source, folder, used);
-            used.insert(exportRelativePath(folder, name));
-            media.localPath = QDir(folder).filePath(name);
-            plan.append({source, stagedMedia + u'/' + liveMedia.relativeFilePath(media.localPath)});
+            const QString name = uniqueExportFileName(source, known->live, used);
+            used.insert(exportRelativePath(known->live, name));
+            media.localPath = known->live + u'/' + name;
+            plan.append({source, known->staged + u'/' + name});
         }
     }
     return plan;
@@ -274,12 +287,13 @@ QList<PlannedCopy> planMediaCopies(MigrationManifest& manifest, const QList<QStr
 void copyPlanned(const QList<PlannedCopy>& plan, const MigrationFileCopier& copier,
                  const FileCountCallback& progress) {
     int done = 0;
-    QString lastFolder;
+    // Entries mix kinds, so the folder changes from one file to the next.
+    QSet<QString> madeFolders;
     for (const PlannedCopy& copy : plan) {
-        const QString folder = QFileInfo(copy.destination).path();
-        if (folder != lastFolder) {
+        const QString folder = copy.destination.left(copy.destination.lastIndexOf(u'/'));
+        if (!madeFolders.contains(folder)) {
             makeFolder(folder);
-            lastFolder = folder;
+            madeFolders.insert(folder);
         }
         copier(copy.source, copy.destination);
         if (progress) progress(++done, static_cast<int>(plan.size()));
@@ -330,17 +344,30 @@ QCoro::Task<void> stageAndSwap(MigrationFileCopier copier, MigrationManifest man
             reachImportStep(ImportStep::mediaStaged);
         };
     auto copyTask = onPool<void>(std::move(copying));
-    co_await std::move(copyTask);
-
-    progress.report(MigrationPhase::writingDatabase);
+    // The database needs only the planned paths, so it is written on its own
+    // thread while the files are copied. Both are awaited whatever happens:
+    // the staging folder goes only once nothing writes into it.
     auto writing = writeNewDatabase(manifest, swap.staging + u"/db/diary.db"_s);
-    co_await std::move(writing);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(copyTask);
+        progress.report(MigrationPhase::writingDatabase);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        co_await std::move(writing);
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    if (failure) std::rethrow_exception(failure);
     reachImportStep(ImportStep::databaseStaged);
 
     progress.report(MigrationPhase::replacingData);
     std::function<void()> swapping = [swap] {
         syncStaging(swap);
         swapInStaging(swap);
+        removeImportLeftoversLater(swap);
     };
     auto swapTask = onPool<void>(std::move(swapping));
     co_await std::move(swapTask);

@@ -88,7 +88,8 @@ public:
     // folder and swapped in by renames under a marker (import_swap.h): a
     // failure before the swap leaves the live diary as it was, and a process
     // stopped at any point leaves, after recoverInterruptedImport at the next
-    // start, either the whole old diary or the whole new one. Success or not,
+    // start, either the whole old diary or the whole new one. The replaced
+    // diary is deleted after this returns (import_swap.h). Success or not,
     // the caller must discard every holder of the database afterwards
     // (invalidateDataLayer, or importMigrationPackage which does it).
     QCoro::Task<MigrationImportResult> importPackage(std::shared_ptr<DiaryDatabase> liveDatabase,

@@ -3,6 +3,7 @@
 #include "core/migration/migration_manifest.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -27,9 +29,16 @@ namespace fs = std::filesystem;
 std::mutex g_hookMutex;
 ImportStepHook g_hook;
 
+// The removal started last; each one waits for the one before it. Destroyed
+// before the hook above, so a process that ends waits for it while the hook
+// still exists.
+std::mutex g_removalMutex;
+std::shared_future<void> g_removal;
+bool g_waitsAtExit = false;
+
 const std::array<const char*, kImportStepCount> kStepNames = {
     "stagingCreated",  "mediaStaged",  "databaseStaged", "markerWritten", "databaseRetired",
-    "databaseSwapped", "mediaRetired", "mediaSwapped",   "markerRemoved"};
+    "databaseSwapped", "mediaRetired", "mediaSwapped",   "markerRemoved", "leftoversRemoving"};
 
 bool exists(const QString& path) {
     return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
@@ -92,7 +101,41 @@ void finishSwap(const ImportSwapFolders& swap) {
     }
     syncPath(swap.root, true);
     reachImportStep(ImportStep::markerRemoved);
-    removeImportLeftovers(swap);
+}
+
+void removeLeftoversNow(const ImportSwapFolders& swap) {
+    for (const QString& folder : {swap.staging, swap.retired}) {
+        try {
+            removeTree(folder);
+        } catch (const MigrationError&) {
+        }
+    }
+    QFile::remove(swap.marker + u".tmp"_s);
+}
+
+// One flush of the whole file system that holds the staging folder writes
+// every staged file and folder out in one pass; a flush a file waits for the
+// disk once a file.
+bool syncFileSystemOf(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+void syncEachStagedPath(const ImportSwapFolders& swap) {
+    const fs::path base(swap.staging.toStdU16String());
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(base, error), end; !error && it != end;
+         it.increment(error)) {
+        const auto status = it->symlink_status(error);
+        if (fs::is_regular_file(status) || fs::is_directory(status)) {
+            syncPath(QString::fromStdU16String(it->path().u16string()), fs::is_directory(status));
+        }
+    }
+    syncPath(swap.staging, true);
+    for (const QString& name : swappedNames()) syncPath(swap.staging + u'/' + name, true);
 }
 
 }  // namespace
@@ -113,7 +156,9 @@ void setImportStepHook(ImportStepHook hook) {
 }
 
 void reachImportStep(ImportStep step) {
-    static const QByteArray killAt = qgetenv("VELMORA_TEST_KILL_IMPORT_AT");
+    // Read each time: a removal thread may reach a step while the process
+    // ends, after function statics are gone.
+    const QByteArray killAt = qgetenv("VELMORA_TEST_KILL_IMPORT_AT");
     if (!killAt.isEmpty() && killAt == importStepName(step)) ::raise(SIGKILL);
     ImportStepHook hook;
     {
@@ -124,23 +169,14 @@ void reachImportStep(ImportStep step) {
 }
 
 void createStaging(const ImportSwapFolders& swap) {
+    waitForImportLeftovers();
     // Left over from an import that failed and could not clean up.
     removeTree(swap.staging);
     for (const QString& name : swappedNames()) makeFolder(swap.staging + u'/' + name);
 }
 
 void syncStaging(const ImportSwapFolders& swap) {
-    const fs::path base(swap.staging.toStdU16String());
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(base, error), end; !error && it != end;
-         it.increment(error)) {
-        const auto status = it->symlink_status(error);
-        if (fs::is_regular_file(status) || fs::is_directory(status)) {
-            syncPath(QString::fromStdU16String(it->path().u16string()), fs::is_directory(status));
-        }
-    }
-    syncPath(swap.staging, true);
-    for (const QString& name : swappedNames()) syncPath(swap.staging + u'/' + name, true);
+    if (!syncFileSystemOf(swap.staging)) syncEachStagedPath(swap);
 }
 
 void swapInStaging(const ImportSwapFolders& swap) {
@@ -155,26 +191,51 @@ void swapInStaging(const ImportSwapFolders& swap) {
 }
 
 void removeImportLeftovers(const ImportSwapFolders& swap) {
-    for (const QString& folder : {swap.staging, swap.retired}) {
-        try {
-            removeTree(folder);
-        } catch (const MigrationError&) {
-        }
+    waitForImportLeftovers();
+    removeLeftoversNow(swap);
+}
+
+void removeImportLeftoversLater(const ImportSwapFolders& swap) {
+    const std::lock_guard lock(g_removalMutex);
+    // A program that ends waits while Qt is still whole, not among the
+    // static destructors.
+    if (!g_waitsAtExit && QCoreApplication::instance()) {
+        qAddPostRoutine(&waitForImportLeftovers);
+        g_waitsAtExit = true;
     }
-    QFile::remove(swap.marker + u".tmp"_s);
+    g_removal = std::async(std::launch::async, [swap, before = g_removal] {
+                    if (before.valid()) before.wait();
+                    try {
+                        reachImportStep(ImportStep::leftoversRemoving);
+                    } catch (...) {
+                        return;  // stands for a kill: the next start removes them
+                    }
+                    removeLeftoversNow(swap);
+                }).share();
+}
+
+void waitForImportLeftovers() {
+    std::shared_future<void> removal;
+    {
+        const std::lock_guard lock(g_removalMutex);
+        removal = g_removal;
+    }
+    if (removal.valid()) removal.wait();
 }
 
 ImportRecovery recoverInterruptedImport(const QString& root) {
     const ImportSwapFolders swap = ImportSwapFolders::at(root);
+    waitForImportLeftovers();
     if (exists(swap.marker)) {
         // The staged data was whole before the marker was written.
         finishSwap(swap);
+        removeLeftoversNow(swap);
         return ImportRecovery::finished;
     }
     const bool unfinished = exists(swap.staging);
     const bool leftovers = unfinished || exists(swap.retired) || exists(swap.marker + u".tmp"_s);
     if (!leftovers) return ImportRecovery::nothing;
-    removeImportLeftovers(swap);
+    removeLeftoversNow(swap);
     return unfinished ? ImportRecovery::rolledBack : ImportRecovery::finished;
 }
 

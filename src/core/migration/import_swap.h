@@ -36,8 +36,10 @@ enum class ImportStep {
     mediaRetired,
     mediaSwapped,
     markerRemoved,
+    // After the import has returned: the replaced diary is being removed.
+    leftoversRemoving,
 };
-inline constexpr int kImportStepCount = 9;
+inline constexpr int kImportStepCount = 10;
 const char* importStepName(ImportStep step);
 
 using ImportStepHook = std::function<void(ImportStep)>;
@@ -53,10 +55,19 @@ void createStaging(const ImportSwapFolders& swap);
 void syncStaging(const ImportSwapFolders& swap);
 // Writes the marker and swaps the staged folders in; the import is complete
 // when this returns. Throws MigrationError before the marker is written; once
-// it is, a failure leaves the rest to the next start.
+// it is, a failure leaves the rest to the next start. The replaced diary is
+// left in retired.
 void swapInStaging(const ImportSwapFolders& swap);
 // Removes the staging folder and what was swapped out; failures are ignored.
 void removeImportLeftovers(const ImportSwapFolders& swap);
+// The same on a thread of its own, so that an import does not wait while the
+// disk frees the old diary's space (on some disks far longer than the copy
+// took). A process that ends first leaves the rest to the next start.
+void removeImportLeftoversLater(const ImportSwapFolders& swap);
+// Returns once no removal started by removeImportLeftoversLater is running.
+// createStaging, removeImportLeftovers and recoverInterruptedImport wait so
+// first: nothing else works on those folders meanwhile.
+void waitForImportLeftovers();
 
 enum class ImportRecovery { nothing, finished, rolledBack };
 // At start-up, before anything opens the database.

@@ -53,6 +53,21 @@ QString resolved(const QString& path) {
     return error ? QDir::cleanPath(path) : QDir::cleanPath(fromPath(canonical));
 }
 
+// A ".." between slashes or backslashes (a package written on Windows).
+bool hasParentPart(const QString& relativePath) {
+    qsizetype start = 0;
+    for (qsizetype at = 0; at <= relativePath.size(); ++at) {
+        if (at < relativePath.size() && relativePath[at] != u'/' && relativePath[at] != u'\\') {
+            continue;
+        }
+        if (at - start == 2 && relativePath[start] == u'.' && relativePath[start + 1] == u'.') {
+            return true;
+        }
+        start = at + 1;
+    }
+    return false;
+}
+
 bool isLink(const QString& path) {
     std::error_code error;
     return fs::is_symlink(fs::symlink_status(toPath(path), error));
@@ -111,6 +126,16 @@ void checkImportFolders(const MigrationDataFolders& folders, const QString& pack
 
 QString resolvePackageMedia(const QString& packageFolder, const QString& relativePath,
                             const MigrationDataFolders& folders) {
+    return PackageMediaResolver(packageFolder, folders).resolve(relativePath);
+}
+
+PackageMediaResolver::PackageMediaResolver(const QString& packageFolder,
+                                           const MigrationDataFolders& folders)
+    : m_packageFolder(packageFolder), m_realPackage(resolved(packageFolder)) {
+    for (const QString& folder : folders.replaced()) m_realReplaced << resolved(folder);
+}
+
+QString PackageMediaResolver::resolve(const QString& relativePath) {
     const auto invalidPath = [&] {
         return MigrationError(u"Invalid media path in migration package: "_s + relativePath);
     };
@@ -118,21 +143,23 @@ QString resolvePackageMedia(const QString& packageFolder, const QString& relativ
         QDir::isAbsolutePath(relativePath)) {
         throw invalidPath();
     }
-    const QStringList parts = relativePath.split(u'/');
-    for (const QString& part : parts) {
-        if (part == u".."_s || part.split(u'\\').contains(u".."_s)) throw invalidPath();
+    if (hasParentPart(relativePath)) throw invalidPath();
+    const QString source = QDir::cleanPath(m_packageFolder + u'/' + relativePath);
+    struct stat status {};
+    const bool found = ::lstat(QFile::encodeName(source).constData(), &status) == 0;
+    if (found && S_ISLNK(status.st_mode)) throw invalidPath();
+    // A folder on the way may be a link; where it leads decides. The name
+    // itself is no link, so the real path is the real folder's plus the name.
+    const qsizetype slash = source.lastIndexOf(u'/');
+    const QString folder = slash <= 0 ? u"/"_s : source.left(slash);
+    auto known = m_realFolders.constFind(folder);
+    if (known == m_realFolders.constEnd()) known = m_realFolders.insert(folder, resolved(folder));
+    const QString real = (*known == u"/"_s ? QString() : *known) + source.mid(slash);
+    if (!isInside(real, m_realPackage) || real == m_realPackage) throw invalidPath();
+    for (const QString& replaced : m_realReplaced) {
+        if (isInside(real, replaced)) throw invalidPath();
     }
-    const QString source = QDir::cleanPath(packageFolder + u'/' + relativePath);
-    const QString package = resolved(packageFolder);
-    if (isLink(source)) throw invalidPath();
-    // A folder on the way may be a link; where it leads decides.
-    const QString real = resolved(source);
-    if (!isInside(real, package) || real == package) throw invalidPath();
-    for (const QString& folder : folders.replaced()) {
-        if (isInside(real, resolved(folder))) throw invalidPath();
-    }
-    std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(toPath(real), error))) {
+    if (!found || !S_ISREG(status.st_mode)) {
         throw MigrationError(u"Missing media file in migration package: "_s + source);
     }
     return source;

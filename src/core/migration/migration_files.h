@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,21 @@ void checkImportFolders(const MigrationDataFolders& folders, const QString& pack
 // regular file.
 QString resolvePackageMedia(const QString& packageFolder, const QString& relativePath,
                             const MigrationDataFolders& folders);
+
+// resolvePackageMedia for every file of one package: where the package, the
+// replaced folders and each folder of the package really are is looked up
+// once, so a file costs one lstat instead of a walk up its path.
+class PackageMediaResolver {
+public:
+    PackageMediaResolver(const QString& packageFolder, const MigrationDataFolders& folders);
+    QString resolve(const QString& relativePath);
+
+private:
+    QString m_packageFolder;
+    QString m_realPackage;
+    QStringList m_realReplaced;
+    QHash<QString, QString> m_realFolders;  // a folder's path to its real path
+};
 
 // Regular files and links below folder, relative to it, in a stable order.
 QStringList filesBelow(const QString& folder);

@@ -506,6 +506,10 @@ INSTANTIATE_TEST_SUITE_P(
                    manifestWith("[" + entryWithMedia("e", "media/../../outside/secret.jpg") + "]"),
                    {},
                    "Invalid media path in migration package: media/../../outside/secret.jpg"},
+        BadPackage{"BackslashDots",
+                   manifestWith("[" + entryWithMedia("e", R"(media\\..\\..\\x.jpg)") + "]"),
+                   {},
+                   R"(Invalid media path in migration package: media\..\..\x.jpg)"},
         BadPackage{"AbsolutePath",
                    manifestWith("[" + entryWithMedia("e", "/etc/hostname") + "]"),
                    {},
@@ -521,6 +525,28 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    "Invalid media path in migration package: media/away/secret.jpg",
                    "media/away",
+                   "{outside}"},
+        // The folder's real place is looked up once; what lies in it is
+        // still checked file by file.
+        BadPackage{"LinkBesideAGoodFile",
+                   manifestWith("[" + entryWithMedia("e1", "media/active/images/ok.jpg") + ", " +
+                                entryWithMedia("e2", "media/active/images/a.jpg") + "]"),
+                   {"media/active/images/ok.jpg"},
+                   "Invalid media path in migration package: media/active/images/a.jpg",
+                   "media/active/images/a.jpg",
+                   "{outside}/secret.jpg"},
+        BadPackage{"MissingBesideAGoodFile",
+                   manifestWith("[" + entryWithMedia("e1", "media/active/images/ok.jpg") + ", " +
+                                entryWithMedia("e2", "media/active/images/gone.jpg") + "]"),
+                   {"media/active/images/ok.jpg"},
+                   "Missing media file in migration package: "
+                   "{package}/media/active/images/gone.jpg"},
+        BadPackage{"GoodFolderThenLinkedFolderOutside",
+                   manifestWith("[" + entryWithMedia("e1", "media/active/images/ok.jpg") + ", " +
+                                entryWithMedia("e2", "media/active/away/secret.jpg") + "]"),
+                   {"media/active/images/ok.jpg"},
+                   "Invalid media path in migration package: media/active/away/secret.jpg",
+                   "media/active/away",
                    "{outside}"},
         BadPackage{"GoodThenBad",
                    manifestWith("[" + entryWithMedia("e1", "media/active/images/ok.jpg") + ", " +
@@ -566,6 +592,29 @@ TEST_F(DiaryMigrationServiceTest, NullStandsForAbsentEverywhereAndMoodsFallBack)
     EXPECT_EQ(e.media[0].type, MediaType::image);
     EXPECT_EQ(e.media[0].origin, MediaOrigin::unknown);
     EXPECT_EQ(readBytes(e.media[0].path), "bytes of media/x/p.jpg");
+}
+
+// A folder link that stays inside the package is followed, for each file
+// below it, as a real folder is.
+TEST_F(DiaryMigrationServiceTest, FolderLinkInsideThePackageIsFollowed) {
+    const QString package =
+        makePackage(path("package"),
+                    manifestWith("[" + entryWithMedia("e1", "media/real/a.jpg") + ", " +
+                                 entryWithMedia("e2", "media/alias/b.jpg") + ", " +
+                                 entryWithMedia("e3", "media/alias/a.jpg") + "]"),
+                    {"media/real/a.jpg", "media/real/b.jpg"});
+    ASSERT_TRUE(QFile::link("real", package + "/media/alias"));
+    auto live = std::make_shared<DiaryDatabase>();
+    EXPECT_EQ(importInto(live, package).entryCount, 3);
+
+    DiaryDatabase fresh;
+    QStringList seen;
+    for (const auto& e : await(fresh.listEntries()))
+        seen << e.id + "=" + readBytes(e.media[0].path);
+    seen.sort();
+    EXPECT_EQ(seen.join(", "),
+              "e1=bytes of media/real/a.jpg, e2=bytes of media/real/b.jpg, "
+              "e3=bytes of media/real/a.jpg");
 }
 
 TEST_F(DiaryMigrationServiceTest, FilesOfTheSameNameNeverOverwriteEachOther) {

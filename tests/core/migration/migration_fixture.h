@@ -2,6 +2,7 @@
 
 #include "core/data/diary_database.h"
 #include "core/domain/diary_entry.h"
+#include "core/migration/import_swap.h"
 #include "core/platform/platform_services.h"
 
 #include "fake_platform_services.h"
@@ -84,6 +85,8 @@ protected:
         useComputer("here");
     }
     void TearDown() override {
+        // An import's old data may still be going.
+        waitForImportLeftovers();
         PlatformServices::registerDefaults();
         QDir(m_root).removeRecursively();
     }

@@ -13,6 +13,9 @@
 
 #include <sys/stat.h>
 
+#include <future>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -171,8 +174,36 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, ImportInterruptionTest,
 TEST_F(ImportInterruptionTest, CompleteImportLeavesNothingBesideTheDiary) {
     import();
     EXPECT_EQ(diaryView(dataRoot()), newView);
+    waitForImportLeftovers();
     EXPECT_EQ(leftovers(), QStringList());
     EXPECT_FALSE(runStartupRecovery(dataRoot()).changedAnything());
+}
+
+// The replaced diary is removed after the import has returned; a start in
+// the same process waits until it is gone rather than take it for the rest of
+// an interrupted import.
+TEST_F(ImportInterruptionTest, StartRightAfterAnImportWaitsForTheOldDiaryToGo) {
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    setImportStepHook([released](ImportStep step) {
+        if (step == ImportStep::leftoversRemoving) released.wait();
+    });
+    import();
+    EXPECT_TRUE(QFileInfo::exists(dataRoot() + "/import_old"));
+    std::thread releasing([&release] { release.set_value(); });
+    const StartupRecoveryReport report = runStartupRecovery(dataRoot());
+    releasing.join();
+    EXPECT_EQ(report.import, ImportRecovery::nothing) << report.summary().toStdString();
+    EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_EQ(diaryView(dataRoot()), newView);
+}
+
+TEST_F(ImportInterruptionTest, SecondImportRightAfterTheFirstFindsItsWayClear) {
+    import();
+    import();
+    EXPECT_EQ(diaryView(dataRoot()), newView);
+    waitForImportLeftovers();
+    EXPECT_EQ(leftovers(), QStringList());
 }
 
 // The lock file of the running program is never copied: a copy elsewhere
