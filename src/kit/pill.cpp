@@ -100,6 +100,25 @@ QSize Pill::sizeHint() const {
 }
 
 void Pill::paintEvent(QPaintEvent*) {
+    // Tag pills are painted on every scroll step of the list: from the picture of the last paint.
+    const bool action = bool(m_onPressed);
+    const Look look{quint64(ThemeHub::current().preset),
+                    text(),
+                    m_leading,
+                    m_leadingSize,
+                    m_glyph,
+                    m_selected,
+                    m_borderless,
+                    isDown() && action,
+                    m_borderless && underMouse() && action,
+                    hasFocus(),
+                    m_padding,
+                    labelFont()};
+    QPainter p(this);
+    m_picture.paint(p, this, rect(), look, [this](QPainter& picture) { paintPill(picture); });
+}
+
+void Pill::paintPill(QPainter& p) const {
     const DiaryTheme& theme = ThemeHub::current();
     const auto& s = theme.scheme;
     const bool dark = theme.isDark();
@@ -113,7 +132,6 @@ void Pill::paintEvent(QPaintEvent*) {
         border = withAlpha(s.outlineVariant, dark ? 0.42 : 0.28);
         foreground = theme.mutedText();
     }
-    QPainter p(this);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (m_borderless) {
         // Only the press or the pointer shows where the button is.
@@ -121,7 +139,6 @@ void Pill::paintEvent(QPaintEvent*) {
         background =
             underMouse() && m_onPressed ? withAlpha(s.primary, 0.06) : QColor(Qt::transparent);
     }
-    // Tag pills are painted on every scroll step of the list: from a cut picture.
     paintRoundedBox(
         p, rect(), 0.5, box.height() / 2,
         isDown() && m_onPressed ? alphaBlend(withAlpha(s.primary, 0.08), background) : background,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/app_glyphs.h"
+#include "kit/kept_picture.h"
 
 #include <QAbstractButton>
 #include <QMargins>
@@ -40,6 +41,25 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void paintPill(QPainter& p) const;
+    // Everything the pill's look depends on besides its size.
+    struct Look {
+        // The theme, which changes only with its preset.
+        quint64 theme = 0;
+        QString text, leading;
+        int leadingSize = 0;
+        AppGlyph glyph = AppGlyph::none;
+        bool selected = false, borderless = false, pressed = false, hovered = false,
+             focused = false;
+        QMargins padding;
+        QFont font;
+        bool operator==(const Look& o) const {
+            return theme == o.theme && font == o.font && text == o.text && leading == o.leading &&
+                   leadingSize == o.leadingSize && glyph == o.glyph && selected == o.selected &&
+                   borderless == o.borderless && pressed == o.pressed && hovered == o.hovered &&
+                   focused == o.focused && padding == o.padding;
+        }
+    };
     QFont labelFont() const;
     QFont leadingFont() const;
     std::function<void()> m_onPressed;
@@ -49,6 +69,7 @@ private:
     bool m_selected = false;
     bool m_borderless = false;
     QMargins m_padding{12, 8, 12, 8};
+    KeptPicture<Look> m_picture;
 };
 
 }  // namespace velmora

@@ -470,10 +470,25 @@ QColor ShellGlassPanel::baseColor(const DiaryTheme& theme) {
                       theme.cardColor());
 }
 
+namespace {
+// Every glass panel in the program, oldest first: a background paints the
+// shadows of its own on every scroll step of a list above it, and searching
+// its whole tree of widgets for them each time costs more than the shadows.
+QList<ShellGlassPanel*>& glassPanels() {
+    static QList<ShellGlassPanel*> panels;
+    return panels;
+}
+}  // namespace
+
 ShellGlassPanel::ShellGlassPanel(QWidget* parent, qreal radius, bool outlined)
     : QWidget(parent), m_radius(radius), m_outlined(outlined) {
     setAttribute(Qt::WA_TranslucentBackground);
     repaintOnThemeChange(this);
+    glassPanels().append(this);
+}
+
+ShellGlassPanel::~ShellGlassPanel() {
+    glassPanels().removeOne(this);
 }
 
 void ShellGlassPanel::setRadius(qreal radius) {
@@ -521,9 +536,9 @@ void ShellGlassPanel::paintEvent(QPaintEvent*) {
 void paintGlassShadows(QPainter& p, QWidget* root) {
     const DiaryTheme& theme = ThemeHub::current();
     const QColor color = withAlpha(theme.scheme.shadow, theme.isDark() ? 0.16 : 0.03);
-    const auto panels = root->findChildren<ShellGlassPanel*>();
-    for (ShellGlassPanel* panel : panels) {
-        if (!panel->isVisibleTo(root) || panel->width() <= 0) continue;
+    for (ShellGlassPanel* panel : std::as_const(glassPanels())) {
+        if (!root->isAncestorOf(panel) || !panel->isVisibleTo(root) || panel->width() <= 0)
+            continue;
         const QImage img = softShadow(panel->size(), panel->radius(), color, 24);
         const int pad = (img.width() - panel->width()) / 2;
         const QPoint at = panel->mapTo(root, QPoint(0, 12)) - QPoint(pad, pad);

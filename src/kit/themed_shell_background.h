@@ -57,6 +57,7 @@ class ShellGlassPanel : public QWidget {
     Q_OBJECT
 public:
     explicit ShellGlassPanel(QWidget* parent = nullptr, qreal radius = 24, bool outlined = true);
+    ~ShellGlassPanel() override;
     qreal radius() const { return m_radius; }
     void setRadius(qreal radius);
     bool outlined() const { return m_outlined; }

@@ -247,11 +247,33 @@ void VisualMediaTile::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+VisualMediaTile::Look VisualMediaTile::look() const {
+    Look look;
+    look.theme = quint64(ThemeHub::current().preset);
+    look.active = m_active;
+    look.type = m_media.type;
+    look.thumbnailKnown = m_thumbnail.has_value();
+    if (hasPicture()) look.picture = m_thumbnail->picture.cacheKey();
+    look.error = pictureError();
+    look.videoFileExists = m_videoFileExists;
+    look.deletable = bool(m_delete);
+    if (m_media.type == MediaType::video) {
+        look.timestamp = timestampText();
+        look.duration = m_media.durationLabel.value_or(QString());
+    }
+    return look;
+}
+
 void VisualMediaTile::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    // Painted again on every scroll step of a list: from the picture of the last paint.
+    m_picture.paint(p, this, rect(), look(), [this](QPainter& picture) { paintTile(picture); });
+}
+
+void VisualMediaTile::paintTile(QPainter& p) const {
     const DiaryTheme& t = ThemeHub::current();
     const TileMetrics m = metricsFor(m_density);
     const bool compact = m_density == MediaTileDensity::compact;
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
 
     // At rest the frame is drawn a hair smaller, so the active scale fits.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/domain/diary_media.h"
+#include "kit/kept_picture.h"
 #include "ui/media/media_thumbnail_cache.h"
 
 #include <QPointer>
@@ -65,6 +66,29 @@ private:
     void requestPicture();
     void setHovered(bool hovered);
     int neededEdge() const;
+    void paintTile(QPainter& p) const;
+
+    // Everything the tile's look depends on besides its size.
+    struct Look {
+        // The theme, which changes only with its preset.
+        quint64 theme = 0;
+        qreal active = 0;
+        MediaType type = MediaType::image;
+        bool thumbnailKnown = false;
+        qint64 picture = 0;
+        QString error;
+        bool videoFileExists = false;
+        bool deletable = false;
+        QString timestamp;
+        QString duration;
+        bool operator==(const Look& o) const {
+            return theme == o.theme && active == o.active && type == o.type &&
+                   thumbnailKnown == o.thumbnailKnown && picture == o.picture && error == o.error &&
+                   videoFileExists == o.videoFileExists && deletable == o.deletable &&
+                   timestamp == o.timestamp && duration == o.duration;
+        }
+    };
+    Look look() const;
 
     DiaryMedia m_media;
     VideoTimestampStyle m_style;
@@ -82,6 +106,7 @@ private:
     QObject* m_requestToken = nullptr;
     int m_requestedEdge = 0;
     std::optional<MediaThumbnail> m_thumbnail;
+    KeptPicture<Look> m_picture;
 };
 
 }  // namespace velmora

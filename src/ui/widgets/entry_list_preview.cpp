@@ -5,6 +5,7 @@
 #include "core/localization/app_strings.h"
 #include "core/search/search_document.h"
 #include "kit/focus_ring.h"
+#include "kit/kept_picture.h"
 #include "kit/pill.h"
 #include "kit/theme_hub.h"
 #include "ui/media/audio_attachment_tile.h"
@@ -206,15 +207,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
         QFont f = font();
         f.setPixelSize(28);
-        p.setFont(f);
-        p.drawText(rect(), Qt::AlignCenter, m_emoji);
+        QPainter p(this);
+        // A colour emoji is costly to draw, and a scrolling list draws it on every step.
+        m_picture.paint(p, this, rect(), std::pair{m_emoji, f}, [&](QPainter& picture) {
+            picture.setFont(f);
+            picture.drawText(rect(), Qt::AlignCenter, m_emoji);
+        });
     }
 
 private:
     QString m_emoji;
+    KeptPicture<std::pair<QString, QFont>> m_picture;
 };
 
 struct EntryListPreview::Layout {
@@ -233,6 +238,28 @@ struct EntryListPreview::Layout {
     QList<QRect> audio;
 };
 
+// Everything the painted texts depend on besides the area they cover.
+struct EntryListPreview::TextLook {
+    // The theme, which changes only with its preset.
+    quint64 theme = 0;
+    QRectF title;
+    qreal titleLineHeight = 0;
+    QStringList titleLines;
+    QRectF date;
+    QString dateText;
+    QRectF excerpt;
+    QStringList excerptLines;
+    QStringList highlightTerms;
+    bool operator==(const TextLook& o) const {
+        return theme == o.theme && title == o.title && titleLineHeight == o.titleLineHeight &&
+               date == o.date && excerpt == o.excerpt && titleLines == o.titleLines &&
+               dateText == o.dateText && excerptLines == o.excerptLines &&
+               highlightTerms == o.highlightTerms;
+    }
+};
+
+struct EntryListPreview::TextPicture : KeptPicture<TextLook> {};
+
 EntryListPreview::~EntryListPreview() = default;
 
 EntryListPreview::EntryListPreview(QWidget* parent)
@@ -240,6 +267,7 @@ EntryListPreview::EntryListPreview(QWidget* parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    m_textPicture = std::make_unique<TextPicture>();
     m_strip->hide();
     m_strip->setAttribute(Qt::WA_TransparentForMouseEvents);
     repaintOnThemeChange(this);
@@ -601,9 +629,32 @@ void EntryListPreview::changeEvent(QEvent* event) {
 }
 
 void EntryListPreview::paintEvent(QPaintEvent*) {
-    const DiaryTheme& theme = ThemeHub::current();
     const Layout& l = computeLayout(width());
+    const QString date = AppStrings::current().formatDateTime(m_entry.createdAt);
+    // Glyphs may reach a little past their line boxes.
+    constexpr int kOverhang = 6;
+    QRectF texts = l.title | l.date;
+    if (!l.excerptLines.isEmpty()) texts |= l.excerpt;
+    const QRect area =
+        texts.toAlignedRect().adjusted(-kOverhang, -kOverhang, kOverhang, kOverhang) & rect();
+    TextLook look{quint64(ThemeHub::current().preset),
+                  l.title,
+                  l.titleLineHeight,
+                  l.titleLines,
+                  l.date,
+                  date,
+                  l.excerpt,
+                  l.excerptLines,
+                  m_highlightTerms};
     QPainter p(this);
+    // Shaping the texts is the costly part of painting a card, and a scrolling
+    // list paints its cards on every step: from the picture of the last paint.
+    m_textPicture->paint(p, this, area, look,
+                         [&](QPainter& picture) { paintTexts(picture, l, date); });
+}
+
+void EntryListPreview::paintTexts(QPainter& p, const Layout& l, const QString& date) const {
+    const DiaryTheme& theme = ThemeHub::current();
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(titleFont());
     p.setPen(theme.scheme.onSurface);
@@ -615,8 +666,7 @@ void EntryListPreview::paintEvent(QPaintEvent*) {
     }
     p.setFont(dateFont());
     p.setPen(theme.mutedText());
-    p.drawText(l.date, Qt::AlignLeft | Qt::AlignVCenter,
-               AppStrings::current().formatDateTime(m_entry.createdAt));
+    p.drawText(l.date, Qt::AlignLeft | Qt::AlignVCenter, date);
 
     if (!l.excerptLines.isEmpty()) {
         const DiaryTextStyle style = excerptStyle();

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class QPainter;
+
 namespace velmora {
 
 class AudioAttachmentTile;
@@ -93,7 +95,10 @@ protected:
 
 private:
     struct Layout;
+    struct TextLook;
+    struct TextPicture;
     const Layout& computeLayout(int width) const;
+    void paintTexts(QPainter& p, const Layout& l, const QString& date) const;
     void invalidateLayout();
     void rebuildChildren();
     void relayout();
@@ -122,6 +127,7 @@ private:
         int maxLines = 0;
         QStringList lines;
     };
+    std::unique_ptr<TextPicture> m_textPicture;
     mutable BrokenLines m_titleLines;
     mutable BrokenLines m_excerptLines;
     const QStringList& brokenLines(BrokenLines& memo, const QString& text, const QFont& font,
