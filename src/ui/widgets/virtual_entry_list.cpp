@@ -76,10 +76,15 @@ void VirtualEntryList::setEntries(const QList<DiaryEntry>& all, std::vector<int>
         m_longestList = std::max<qsizetype>(m_longestList, all.size());
         if (m_known.size() > 2 * m_longestList + 1024) m_known.clear();
         m_allHeights.resize(all.size());
+        // The first list of a large diary would otherwise grow the table many times.
+        if (m_known.isEmpty()) m_known.reserve(all.size());
         // at(): the list is shared with the page, and a write access would copy it.
         for (int i = 0; i < all.size(); ++i) m_allHeights[i] = knownHeight(all.at(i));
-        rowOfId.reserve(qsizetype(m_rows.size()));
-        for (int row = 0; row < int(m_rows.size()); ++row) rowOfId.insert(entryAt(row).id, row);
+        // Only rows that were listed before are looked for.
+        if (!oldRows.empty()) {
+            rowOfId.reserve(qsizetype(m_rows.size()));
+            for (int row = 0; row < int(m_rows.size()); ++row) rowOfId.insert(entryAt(row).id, row);
+        }
     }
     auto newRowOf = [&](int oldRow) {
         const int at = oldRows[oldRow];
