@@ -69,6 +69,7 @@ void VirtualEntryList::setEntries(const QList<DiaryEntry>& all, std::vector<int>
         rowOfPosition.assign(all.size(), -1);
         for (int row = 0; row < int(m_rows.size()); ++row) rowOfPosition[m_rows[row]] = row;
     } else {
+        rememberListedHeights();
         m_all = all;
         // A narrowed list keeps the heights of the entries it hides; only when
         // they far outnumber the longest list (entries deleted for good pile
@@ -76,10 +77,14 @@ void VirtualEntryList::setEntries(const QList<DiaryEntry>& all, std::vector<int>
         m_longestList = std::max<qsizetype>(m_longestList, all.size());
         if (m_known.size() > 2 * m_longestList + 1024) m_known.clear();
         m_allHeights.resize(all.size());
-        // The first list of a large diary would otherwise grow the table many times.
-        if (m_known.isEmpty()) m_known.reserve(all.size());
+        // With nothing remembered yet (the first list of a start), every row is
+        // estimated; the heights are remembered by entry only when another list
+        // replaces this one, which keeps that work off the start.
+        const bool first = m_known.isEmpty();
         // at(): the list is shared with the page, and a write access would copy it.
-        for (int i = 0; i < all.size(); ++i) m_allHeights[i] = knownHeight(all.at(i));
+        for (int i = 0; i < all.size(); ++i)
+            m_allHeights[i] = first ? estimateHeight(all.at(i)) : knownHeight(all.at(i));
+        m_heightsOnlyByPosition = first;
         // Only rows that were listed before are looked for.
         if (!oldRows.empty()) {
             rowOfId.reserve(qsizetype(m_rows.size()));
@@ -188,6 +193,7 @@ void VirtualEntryList::setShowVisualMedia(bool show) {
     m_showVisualMedia = show;
     // Only rows with photos or videos change; the cards on screen refill their strips.
     // Remembered heights of photo rows not listed now were for the other setting.
+    rememberListedHeights();
     for (auto it = m_known.begin(); it != m_known.end();) {
         if (hasVisualMedia(it->entry))
             it = m_known.erase(it);
@@ -217,6 +223,14 @@ int VirtualEntryList::knownHeight(const DiaryEntry& entry) {
     const int height = estimateHeight(entry);
     m_known.insert(entry.id, {entry, height});
     return height;
+}
+
+void VirtualEntryList::rememberListedHeights() {
+    if (!m_heightsOnlyByPosition) return;
+    m_heightsOnlyByPosition = false;
+    m_known.reserve(m_known.size() + m_all.size());
+    for (int i = 0; i < m_all.size(); ++i)
+        m_known.insert(m_all.at(i).id, {m_all.at(i), m_allHeights[i]});
 }
 
 void VirtualEntryList::rememberHeight(int row, int height) {

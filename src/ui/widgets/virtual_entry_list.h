@@ -93,6 +93,8 @@ private:
     int estimateHeight(const DiaryEntry& entry) const;
     // The remembered height of the entry, or a new estimate remembered for it.
     int knownHeight(const DiaryEntry& entry);
+    // Puts the heights kept by position into m_known (see m_heightsOnlyByPosition).
+    void rememberListedHeights();
     void rememberHeight(int row, int height);
     void recomputeOffsets(int from = 0);
     void updateRows();
@@ -129,6 +131,8 @@ private:
         int height = 0;
     };
     QHash<QString, KnownRow> m_known;
+    // The heights of the listed entries are in m_allHeights only, not yet in m_known.
+    bool m_heightsOnlyByPosition = false;
     qsizetype m_longestList = 0;
     QHash<int, DiaryCard*> m_rowCards;
     QList<DiaryCard*> m_pool;
