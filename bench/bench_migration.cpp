@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
 
     DiaryMigrationService service;
     double copyBest = 1e300, exportBest = 1e300, importBest = 1e300, overBest = 1e300,
-           removalBest = 1e300;
+           removalBest = 1e300, copySyncBest = 1e300;
     QString package;
     for (int r = 0; r < runs; ++r) {
         const QString copyTarget = work + QStringLiteral("/cp-%1").arg(r);
@@ -333,6 +333,18 @@ int main(int argc, char** argv) {
         bench::useHome(source);
     }
 
+    // For comparison, what cp left in the page cache written out as well: the
+    // import makes what it staged durable before it swaps, which cp -r never
+    // does. Measured last, as deleting written files keeps this disk busy.
+    {
+        const QString copyTarget = work + QStringLiteral("/cp-synced");
+        syncDisk();
+        copySyncBest = timeMs([&] {
+            QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), mediaFolder, copyTarget});
+            syncDisk();
+        });
+        QDir(copyTarget).removeRecursively();
+    }
     std::printf("cp -r of the media folder:        %8.1f ms (floor)\n", copyBest);
     std::printf("export:                           %8.1f ms  ratio %.2f\n", exportBest,
                 exportBest / copyBest);
@@ -343,6 +355,10 @@ int main(int argc, char** argv) {
     std::printf("  then the replaced diary removed:  %8.1f ms  (after the import returned)\n",
                 removalBest);
     std::printf("budget: export and import within 1.3x of cp -r\n");
+    std::printf("for comparison, cp -r then sync:  %8.1f ms\n", copySyncBest);
+    bench::printRow(QStringLiteral("for comparison: cp -r, then sync"), entryCount,
+                    bench::millis(copySyncBest), QStringLiteral("cp -r ") + bench::millis(copyBest),
+                    QStringLiteral("-"), true);
     const QString floor = QStringLiteral("cp -r ") + bench::millis(copyBest);
     const QString budget = QStringLiteral("1.3x = ") + bench::millis(1.3 * copyBest);
     bench::printRow(QStringLiteral("migration export"), entryCount, bench::millis(exportBest),
