@@ -53,12 +53,8 @@ private:
              focused = false;
         QMargins padding;
         QFont font;
-        bool operator==(const Look& o) const {
-            return theme == o.theme && font == o.font && text == o.text && leading == o.leading &&
-                   leadingSize == o.leadingSize && glyph == o.glyph && selected == o.selected &&
-                   borderless == o.borderless && pressed == o.pressed && hovered == o.hovered &&
-                   focused == o.focused && padding == o.padding;
-        }
+        // Every field: a field left out would leave a stale picture on screen.
+        bool operator==(const Look&) const = default;
     };
     QFont labelFont() const;
     QFont leadingFont() const;

@@ -81,12 +81,8 @@ private:
         bool deletable = false;
         QString timestamp;
         QString duration;
-        bool operator==(const Look& o) const {
-            return theme == o.theme && active == o.active && type == o.type &&
-                   thumbnailKnown == o.thumbnailKnown && picture == o.picture && error == o.error &&
-                   videoFileExists == o.videoFileExists && deletable == o.deletable &&
-                   timestamp == o.timestamp && duration == o.duration;
-        }
+        // Every field: a field left out would leave a stale picture on screen.
+        bool operator==(const Look&) const = default;
     };
     Look look() const;
 

@@ -250,12 +250,8 @@ struct EntryListPreview::TextLook {
     QRectF excerpt;
     QStringList excerptLines;
     QStringList highlightTerms;
-    bool operator==(const TextLook& o) const {
-        return theme == o.theme && title == o.title && titleLineHeight == o.titleLineHeight &&
-               date == o.date && excerpt == o.excerpt && titleLines == o.titleLines &&
-               dateText == o.dateText && excerptLines == o.excerptLines &&
-               highlightTerms == o.highlightTerms;
-    }
+    // Every field: a field left out would leave a stale picture on screen.
+    bool operator==(const TextLook&) const = default;
 };
 
 struct EntryListPreview::TextPicture : KeptPicture<TextLook> {};
