@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "core/platform/background_priority.h"
 #include "ui/media/freedesktop_thumbnail_store.h"
 #include "ui/media/video_frame_helper.h"
 #include "ui/media/video_player.h"
@@ -193,13 +194,20 @@ void MediaThumbnailCache::schedule() {
     m_queue = std::move(later);
 }
 
+void MediaThumbnailCache::startInPool(std::function<void()> job) {
+    m_pool.start([job = std::move(job)] {
+        lowerThisThreadPriority();
+        job();
+    });
+}
+
 void MediaThumbnailCache::startPhoto(const QString& key) {
     Job& job = m_jobs[key];
     // Taken before the decode: a file replaced meanwhile is not mistaken for
     // the one that failed.
     job.fileStamp = fileStampOf(job.path);
     ++m_runningPhotos;
-    m_pool.start([this, key, path = job.path, edge = job.edge] {
+    startInPool([this, key, path = job.path, edge = job.edge] {
         QString error;
         QImage fitted;
         QImage image = photoThumbnail(path, edge, &error, &fitted);
@@ -272,7 +280,7 @@ void MediaThumbnailCache::startVideo(const QString& key) {
     // The frame as the cache keeps it: stored for the next start, then cropped.
     auto deliver = [self, key, path, edge, flavor](QImage frame, QString error) {
         if (!self) return;
-        self->m_pool.start([self = self.data(), key, path, edge, flavor, frame, error] {
+        self->startInPool([self = self.data(), key, path, edge, flavor, frame, error] {
             QImage fitted = frame;
             if (!frame.isNull() && flavor)
                 fitted = FreedesktopThumbnailStore::fitted(frame, *flavor);
@@ -309,7 +317,7 @@ void MediaThumbnailCache::startVideo(const QString& key) {
         return;
     }
     // A frame grabbed before, by this program or another, is read from the disk.
-    m_pool.start([self = QPointer<MediaThumbnailCache>(this), key, path, edge, flavor, grab] {
+    startInPool([self = QPointer<MediaThumbnailCache>(this), key, path, edge, flavor, grab] {
         const QImage stored = FreedesktopThumbnailStore::load(path, *flavor);
         QImage square = stored.isNull() ? QImage() : coverSquare(stored, edge);
         QMetaObject::invokeMethod(

@@ -108,6 +108,8 @@ private:
     const MediaThumbnail* standingFailure(const QString& key) const;
     void schedule();
     bool hasLiveWaiter(const Job& job) const;
+    // Runs a job on the pool at the priority of background work.
+    void startInPool(std::function<void()> job);
     void startPhoto(const QString& key);
     void startVideo(const QString& key);
     void finish(const QString& key, MediaThumbnail thumbnail);

@@ -1,5 +1,6 @@
 #include "ui/media/video_frame_helper.h"
 
+#include "core/platform/background_priority.h"
 #include "ui/media/video_player.h"
 
 #include <QBuffer>
@@ -104,6 +105,9 @@ void VideoFrameHelper::grab(const QString& path, int maxEdge, QObject* owner, Do
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process->setProcessEnvironment(environment);
+    // The helper, loading included, runs behind the program's own painting;
+    // the engine's threads inherit it.
+    process->setChildProcessModifier([] { lowerThisThreadPriority(); });
     process->start(programPath(), {path, QString::number(maxEdge)});
 }
 
