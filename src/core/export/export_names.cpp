@@ -22,9 +22,38 @@ QString cutKeepingSurrogatePairs(const QString& text, qsizetype limit) {
     return text.left(end);
 }
 
+// Whether the expressions below would change anything but the ends. Most
+// names pass untouched, and for a diary of thousands of files the expressions
+// cost as much as copying the small ones. Any white space but a lone space
+// takes the long way, which covers every kind the expression collapses.
+bool needsCleaning(const QString& name) {
+    bool previousWasSpace = false;
+    for (const QChar c : name) {
+        switch (c.unicode()) {
+            case u'<':
+            case u'>':
+            case u':':
+            case u'"':
+            case u'/':
+            case u'\\':
+            case u'|':
+            case u'?':
+            case u'*':
+                return true;
+            default:
+                break;
+        }
+        const bool space = c.isSpace();
+        if (space && (c != u' ' || previousWasSpace)) return true;
+        previousWasSpace = space;
+    }
+    return false;
+}
+
 }  // namespace
 
 QString sanitizeFileName(const QString& name) {
+    if (!needsCleaning(name)) return name.trimmed();
     static const QRegularExpression forbidden(uR"([<>:"/\\|?*])"_s);
     static const QRegularExpression whiteSpace(u"\\s+"_s);
     QString cleaned = name;
