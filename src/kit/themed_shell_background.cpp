@@ -3,11 +3,14 @@
 #include "kit/image_blur.h"
 #include "kit/theme_hub.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QResizeEvent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -384,9 +387,16 @@ struct PaintedBackground {
     QImage blurred;
     int blurFactor = 1;
 
+    // What is to be painted, without the pictures.
+    static PaintedBackground of(const QSize& s, const DiaryTheme& theme,
+                                const ThemePainterColors& c) {
+        return {s, theme.preset, c, gradientColors(theme), {}, {}, 1};
+    }
+    bool sameKind(const PaintedBackground& o) const {
+        return size == o.size && preset == o.preset && colors == o.colors && gradient == o.gradient;
+    }
     bool matches(const QSize& s, const DiaryTheme& theme, const ThemePainterColors& c) const {
-        return !background.isNull() && size == s && preset == theme.preset && colors == c &&
-               gradient == gradientColors(theme);
+        return !background.isNull() && sameKind(of(s, theme, c));
     }
     static ThemePainterColors gradientColors(const DiaryTheme& theme) {
         return {theme.pageBackground, theme.scheme.primaryContainer, theme.scheme.primary};
@@ -398,7 +408,52 @@ PaintedBackground& lastPainted() {
     return last;
 }
 
+QImage paintBackground(const QSize& size, const DiaryTheme& theme,
+                       const ThemePainterColors& colors) {
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(theme.pageBackground);
+    QPainter p(&image);
+    paintThemeGradient(p, QSizeF(size), theme);
+    paintThemeDecoration(p, QSizeF(size), theme.preset, colors);
+    return image;
+}
+
+// A background painted on a worker for a shell about to be shown: the first
+// paint of a wide window would otherwise spend ten milliseconds on it once the
+// window is laid out, while another core may have nothing to do.
+struct AheadPainting {
+    PaintedBackground what;  // its pictures stay empty
+    QFuture<PaintedBackground> painted;
+};
+
+AheadPainting& aheadPainting() {
+    static AheadPainting ahead;
+    return ahead;
+}
+
 }  // namespace
+
+void ThemedShellBackground::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Only before the first paint: while a window is resized by hand, each
+    // new size is painted where it is needed rather than on a worker whose
+    // picture the next size makes useless.
+    if (!m_background.isNull() || size().isEmpty()) return;
+    const DiaryTheme& theme = ThemeHub::current();
+    const ThemePainterColors colors = painterColorsFor(theme);
+    if (lastPainted().matches(size(), theme, colors)) return;
+    AheadPainting& ahead = aheadPainting();
+    const PaintedBackground what = PaintedBackground::of(size(), theme, colors);
+    if (ahead.painted.isValid() && ahead.what.sameKind(what)) return;
+    ahead.what = what;
+    ahead.painted = QtConcurrent::run([what, theme] {
+        PaintedBackground done = what;
+        done.background = paintBackground(what.size, theme, what.colors);
+        // The glass panels of a first window ask for it on the same paint.
+        done.blurred = gaussianBlurReduced(done.background, 22, &done.blurFactor);
+        return done;
+    });
+}
 
 void ThemedShellBackground::refreshCache() {
     const DiaryTheme& theme = ThemeHub::current();
@@ -418,16 +473,24 @@ void ThemedShellBackground::refreshCache() {
         m_blurFactor = last.blurFactor;
         return;
     }
-    m_blurred = QImage();
-    m_background = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    m_background.fill(theme.pageBackground);
-    {
-        QPainter p(&m_background);
-        paintThemeGradient(p, QSizeF(size()), theme);
-        paintThemeDecoration(p, QSizeF(size()), theme.preset, colors);
+    AheadPainting& ahead = aheadPainting();
+    if (ahead.painted.isValid()) {
+        if (ahead.what.sameKind(PaintedBackground::of(size(), theme, colors))) {
+            // Waits for the worker, or paints here if it has not begun.
+            last = ahead.painted.result();
+            ahead = AheadPainting();
+            m_background = last.background;
+            m_blurred = last.blurred;
+            m_blurFactor = last.blurFactor;
+            return;
+        }
+        // One for a size or a theme no longer shown.
+        if (ahead.painted.isFinished()) ahead = AheadPainting();
     }
-    last = PaintedBackground{size(), theme.preset, colors, PaintedBackground::gradientColors(theme),
-                             m_background};
+    m_blurred = QImage();
+    m_background = paintBackground(size(), theme, colors);
+    last = PaintedBackground::of(size(), theme, colors);
+    last.background = m_background;
 }
 
 const QImage& ThemedShellBackground::backgroundImage() {
