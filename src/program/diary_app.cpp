@@ -1,5 +1,7 @@
 #include "program/diary_app.h"
 
+#include "core/controllers/diary_controller.h"
+#include "core/controllers/diary_controller_providers.h"
 #include "core/localization/app_strings.h"
 #include "core/settings/settings_providers.h"
 #include "kit/theme_hub.h"
@@ -42,6 +44,9 @@ QString DiaryApp::initialLocation() {
 DiaryApp::DiaryApp(QMainWindow* window, std::shared_ptr<AppContainer> container)
     : QObject(window), m_window(window), m_container(std::move(container)) {
     if (!m_container) m_container = std::make_shared<AppContainer>();
+    // The diary's rows are read on the database's thread while the window is
+    // built, so the first frame can already show them.
+    if (m_window) m_container->read(diaryControllerProvider);
 
     QApplication::setApplicationDisplayName(QString());
     QFont font = QApplication::font();
