@@ -4,6 +4,7 @@
 #include "core/export/export_documents.h"
 #include "core/export/export_names.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QObject>
 #include <QSet>
@@ -63,7 +64,7 @@ QCoro::Task<QList<ExportedMediaFile>> copyMedia(ExportFileCopier copier, QString
                                                 QList<DiaryMedia> media,
                                                 DiaryExportService::Progress progress) {
     // Lives as long as this coroutine, which waits for the job: progress posted
-    // to it arrives on this thread, before the job's result does.
+    // to it arrives on this thread.
     QObject listener;
     QObject* const receiver = &listener;
     std::function<QList<ExportedMediaFile>()> job = [copier, exportPath, media, progress,
@@ -92,7 +93,11 @@ QCoro::Task<QList<ExportedMediaFile>> copyMedia(ExportFileCopier copier, QString
         return copied;
     };
     auto copying = runOnPool<QList<ExportedMediaFile>>(std::move(job));
-    co_return co_await copying;
+    QList<ExportedMediaFile> copied = co_await copying;
+    // A job that was done before the wait began resumes this at once, ahead of
+    // the progress it posted, which would go with the listener untold.
+    QCoreApplication::sendPostedEvents(receiver);
+    co_return copied;
 }
 
 // The export itself; takes everything by value so that it does not depend on
