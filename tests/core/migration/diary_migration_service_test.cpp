@@ -404,6 +404,12 @@ QByteArray entryWithMedia(const QByteArray& id, const QByteArray& relativePath) 
            R"(", "relative_path": ")" + relativePath + R"(", "type": "image"}]})";
 }
 
+// A good file in the first entry, then the path under test in the second.
+QByteArray manifestGoodThen(const QByteArray& relativePath) {
+    return manifestWith("[" + entryWithMedia("e1", "media/active/images/ok.jpg") + ", " +
+                        entryWithMedia("e2", relativePath) + "]");
+}
+
 struct BadPackage {
     const char* name;
     QByteArray manifest;
@@ -529,28 +535,24 @@ INSTANTIATE_TEST_SUITE_P(
         // The folder's real place is looked up once; what lies in it is
         // still checked file by file.
         BadPackage{"LinkBesideAGoodFile",
-                   manifestWith("[" + entryWithMedia("e1", "media/active/images/ok.jpg") + ", " +
-                                entryWithMedia("e2", "media/active/images/a.jpg") + "]"),
+                   manifestGoodThen("media/active/images/a.jpg"),
                    {"media/active/images/ok.jpg"},
                    "Invalid media path in migration package: media/active/images/a.jpg",
                    "media/active/images/a.jpg",
                    "{outside}/secret.jpg"},
         BadPackage{"MissingBesideAGoodFile",
-                   manifestWith("[" + entryWithMedia("e1", "media/active/images/ok.jpg") + ", " +
-                                entryWithMedia("e2", "media/active/images/gone.jpg") + "]"),
+                   manifestGoodThen("media/active/images/gone.jpg"),
                    {"media/active/images/ok.jpg"},
                    "Missing media file in migration package: "
                    "{package}/media/active/images/gone.jpg"},
         BadPackage{"GoodFolderThenLinkedFolderOutside",
-                   manifestWith("[" + entryWithMedia("e1", "media/active/images/ok.jpg") + ", " +
-                                entryWithMedia("e2", "media/active/away/secret.jpg") + "]"),
+                   manifestGoodThen("media/active/away/secret.jpg"),
                    {"media/active/images/ok.jpg"},
                    "Invalid media path in migration package: media/active/away/secret.jpg",
                    "media/active/away",
                    "{outside}"},
         BadPackage{"GoodThenBad",
-                   manifestWith("[" + entryWithMedia("e1", "media/active/images/ok.jpg") + ", " +
-                                entryWithMedia("e2", "../x.jpg") + "]"),
+                   manifestGoodThen("../x.jpg"),
                    {"media/active/images/ok.jpg"},
                    "Invalid media path in migration package: ../x.jpg"}),
     [](const auto& info) { return std::string(info.param.name); });
