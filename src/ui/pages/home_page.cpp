@@ -338,7 +338,9 @@ void HomeList::setEntries(const QList<DiaryEntry>& entries) {
     m_onThisDay = onThisDay(m_entries, today());
     m_inFilter = m_filter.positionsIn(m_entries);
     narrow();
-    rebuild();
+    // Before the first layout there is nothing to rebuild: the first resize
+    // builds the panels with these entries.
+    if (m_layoutBuilt) rebuild();
     // The open search is asked again of the new texts.
     if (!SearchQuery::parse(m_searchField->text()).isEmpty()) startSearch();
 }
@@ -497,6 +499,7 @@ void HomeList::rebuild() {
 void HomeList::rebuildParts() {
     m_wide = width() > wideAbove;
     m_layoutBuilt = true;
+    ++m_buildCount;
     const bool windowWide = window()->width() >= 720;
     m_list->setGap(windowWide ? 18 : 16);
     if (m_wide) {
@@ -998,6 +1001,9 @@ void HomePage::refresh() {
     if (!m_context.container) return;
     auto controller = m_context.container->read(diaryControllerProvider);
     const auto& state = controller->state();
+    // The rows go in first: a list shown for the first time is then laid out
+    // once, with them, rather than empty and again.
+    if (state.hasValue()) m_list->setEntries(state.value());
     m_spinner->setVisible(state.isLoading());
     m_message->setVisible(state.hasError());
     m_list->setVisible(state.hasValue());
@@ -1009,7 +1015,6 @@ void HomePage::refresh() {
         pal.setColor(QPalette::WindowText, theme.scheme.error);
         m_message->setPalette(pal);
     }
-    if (state.hasValue()) m_list->setEntries(state.value());
 }
 
 QWidget* createHomePage(const PageContext& context) {

@@ -68,6 +68,9 @@ public:
     // Whether the list shows the results of a search now.
     bool isSearching() const { return m_matches.has_value(); }
     const QStringList& highlightTerms() const { return m_highlightTerms; }
+    // How many times the panels around the list were built (each is a sidebar,
+    // headers and the list's rows).
+    int buildCountForTesting() const { return m_buildCount; }
 
 Q_SIGNALS:
     // The results of the latest query (or the end of a search) are on screen.
@@ -109,6 +112,7 @@ private:
     std::optional<QDate> m_fixedToday;
     bool m_wide = false;
     bool m_layoutBuilt = false;
+    int m_buildCount = 0;
     bool m_showVisualMedia = true;
     VirtualEntryList* m_list = nullptr;
     QPointer<QScrollArea> m_sidebar;

@@ -240,6 +240,26 @@ TEST(HomePage, ThePhotoSwitchOnlyRedoesTheRowsWithPhotos) {
     container.dispose();
 }
 
+// The rows read at start arrive while the list waits hidden behind the spinner:
+// they are laid out once, not first as an empty list and again with them.
+TEST(HomePage, BuildsTheListOnceWhenTheFirstRowsArrive) {
+    QDir(QFileInfo(DiaryDatabase::defaultPath()).absolutePath()).removeRecursively();
+    for (const int width : {1400, 600}) {
+        AppContainer container;
+        container.read(diaryDatabaseProvider)
+            ->insertEntry(
+                entry(QStringLiteral("e%1").arg(width), QDateTime(QDate(2026, 1, 1), QTime(8, 0))))
+            .waitForFinished();
+        HomePage page(PageContext{&container, nullptr, {}});
+        page.resize(width, 900);
+        page.show();
+        VirtualEntryList* list = page.homeList()->list();
+        ASSERT_TRUE(test::waitUntil([&] { return !list->visibleCards().isEmpty(); }));
+        EXPECT_EQ(page.homeList()->buildCountForTesting(), 1) << width;
+        container.dispose();
+    }
+}
+
 TEST(HomeList, ARebuildKeepsTheReaderOnTheSameEntries) {
     struct Case {
         const char* name;
