@@ -62,9 +62,13 @@ DiaryApp::DiaryApp(QMainWindow* window, std::shared_ptr<AppContainer> container)
 
     if (m_window) {
         m_window->setWindowTitle(windowTitle());
+        auto router = m_container->read(appRouterProvider);
         QWidget* root = new WindowIdentitySync(
-            *m_container, new AppStartupLockGate(*m_container, buildPageStack()));
+            *m_container, new AppStartupLockGate(*m_container, router->view()));
         m_window->setCentralWidget(root);
+        // The first page is built in its place: built first, each frame put
+        // around it would have Qt walk all its widgets again for the style sheet.
+        router->go(initialLocation());
     }
 }
 
@@ -122,13 +126,6 @@ void DiaryApp::applyLocale(const QLocale& locale) {
         QCoreApplication::removePostedEvents(m_window, QEvent::LanguageChange);
     }
     Q_EMIT localeChanged(locale);
-}
-
-QWidget* DiaryApp::buildPageStack() {
-    auto router = m_container->read(appRouterProvider);
-    QWidget* view = router->view();
-    router->go(initialLocation());
-    return view;
 }
 
 void DiaryApp::applyTheme() {

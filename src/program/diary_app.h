@@ -55,7 +55,6 @@ Q_SIGNALS:
 
 private:
     void applyLocale(const QLocale& locale);
-    QWidget* buildPageStack();
     void crossFade(const QPixmap& before);
 
     QPointer<QMainWindow> m_window;
