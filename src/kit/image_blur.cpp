@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <QColor>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -21,7 +22,10 @@ void boxPassTransposed(const QImage& in, QImage& out, int r) {
         auto at = [&](int x) { return row[qBound(0, x, w - 1)]; };
         for (int x = -r; x <= r; ++x) {
             const QRgb p = at(x);
-            sa += qAlpha(p); sr += qRed(p); sg += qGreen(p); sb += qBlue(p);
+            sa += qAlpha(p);
+            sr += qRed(p);
+            sg += qGreen(p);
+            sb += qBlue(p);
         }
         for (int x = 0; x < w; ++x) {
             QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(x));
@@ -96,5 +100,53 @@ QImage softShadow(const QSize& size, qreal radius, const QColor& color, qreal bl
     return img;
 }
 
+namespace {
+
+// Where the pieces of a shadow come from and go to along one axis.
+struct ShadowStrips {
+    int count;
+    std::array<int, 3> from, fromLength, to, toLength;
+};
+
+// start and length: the shadow's place on screen along the axis. smallLength:
+// the small shadow's length on it when it is stretched at its middle, or 0
+// when it is drawn whole, at the box's own size.
+ShadowStrips stripsAlong(int start, int length, int edge, int smallLength) {
+    if (smallLength == 0) return {1, {0}, {length}, {start}, {length}};
+    return {3,
+            {0, smallLength / 2, smallLength - edge},
+            {edge, 1, edge},
+            {start, start + edge, start + length - edge},
+            {edge, length - 2 * edge, edge}};
+}
+
+}  // namespace
+
+void paintSoftShadow(QPainter& painter, const QRect& box, qreal radius, const QColor& color,
+                     qreal blur) {
+    const int pad = int(std::ceil(blur * 1.5));
+    // A row or column this far from a side, or farther, sees no corner and no
+    // other side through the blur: in the middle the shadow is alike all along.
+    const int reach = int(std::ceil(radius)) + pad;
+    const int least = 2 * reach + 16;
+    const bool wide = box.width() > least, tall = box.height() > least;
+    const QImage small = softShadow(QSize(wide ? least : box.width(), tall ? least : box.height()),
+                                    radius, color, blur);
+    const QRect target = box.adjusted(-pad, -pad, pad, pad);
+    const int edge = pad + reach;
+    const ShadowStrips across =
+        stripsAlong(target.left(), target.width(), edge, wide ? small.width() : 0);
+    const ShadowStrips down =
+        stripsAlong(target.top(), target.height(), edge, tall ? small.height() : 0);
+    for (int row = 0; row < down.count; ++row) {
+        for (int column = 0; column < across.count; ++column) {
+            painter.drawImage(
+                QRect(across.to[column], down.to[row], across.toLength[column], down.toLength[row]),
+                small,
+                QRect(across.from[column], down.from[row], across.fromLength[column],
+                      down.fromLength[row]));
+        }
+    }
+}
 
 }  // namespace velmora

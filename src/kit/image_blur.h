@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+class QPainter;
+
 namespace velmora {
 
 // Approximates a Gaussian blur of the given sigma with three box passes on a
@@ -15,5 +17,11 @@ QImage gaussianBlurReduced(const QImage& source, qreal sigma, int* factor);
 // A rounded rectangle of the given size in colour, blurred by `blur` (about two
 // sigmas), with 1.5 x blur of transparent margin on every side; cached.
 QImage softShadow(const QSize& size, qreal radius, const QColor& color, qreal blur);
+
+// Paints softShadow(box.size(), ...) around box. A large box's shadow is drawn
+// from a small one stretched at its middle, which is the same picture: far
+// enough from the corners every row and column of it is alike.
+void paintSoftShadow(QPainter& painter, const QRect& box, qreal radius, const QColor& color,
+                     qreal blur);
 
 }  // namespace velmora

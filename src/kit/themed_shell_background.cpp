@@ -602,10 +602,8 @@ void paintGlassShadows(QPainter& p, QWidget* root) {
     for (ShellGlassPanel* panel : std::as_const(glassPanels())) {
         if (!root->isAncestorOf(panel) || !panel->isVisibleTo(root) || panel->width() <= 0)
             continue;
-        const QImage img = softShadow(panel->size(), panel->radius(), color, 24);
-        const int pad = (img.width() - panel->width()) / 2;
-        const QPoint at = panel->mapTo(root, QPoint(0, 12)) - QPoint(pad, pad);
-        p.drawImage(at, img);
+        paintSoftShadow(p, QRect(panel->mapTo(root, QPoint(0, 12)), panel->size()), panel->radius(),
+                        color, 24);
     }
 }
 

@@ -1,9 +1,13 @@
+#include "kit/image_blur.h"
 #include "kit/themed_shell_background.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace velmora;
 
@@ -50,4 +54,51 @@ TEST(GlassShadows, FollowThePanelsUnderTheRoot) {
     EXPECT_EQ(shadowsOf(bare), empty);
     delete foreign;
     EXPECT_EQ(shadowsOf(other), empty);
+}
+
+// A large box's shadow is stretched from a small one; it has to look like the
+// shadow blurred at full size.
+TEST(GlassShadows, AStretchedShadowLooksLikeOneBlurredAtFullSize) {
+    struct Case {
+        QSize size;
+        qreal radius;
+        qreal blur;
+        QColor color;
+    };
+    const Case cases[] = {
+        {{200, 120}, 20, 24, QColor(0, 0, 0, 255)},  // small: blurred whole
+        {{900, 700}, 24, 24, QColor(0, 0, 0, 255)},
+        {{281, 863}, 28, 24, QColor(20, 40, 90, 200)},
+        {{640, 150}, 16, 18, QColor(0, 0, 0, 41)},
+        {{110, 860}, 24, 24, QColor(0, 0, 0, 255)},  // stretched down only
+        {{900, 60}, 24, 24, QColor(0, 0, 0, 255)},   // across only
+    };
+    for (const Case& c : cases) {
+        const int pad = int(std::ceil(c.blur * 1.5));
+        const QSize canvas = c.size + QSize(2 * pad + 10, 2 * pad + 10);
+        auto paint = [&](bool stretched) {
+            QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            const QRect box(QPoint(pad + 5, pad + 5), c.size);
+            if (stretched)
+                paintSoftShadow(p, box, c.radius, c.color, c.blur);
+            else
+                p.drawImage(box.topLeft() - QPoint(pad, pad),
+                            softShadow(c.size, c.radius, c.color, c.blur));
+            return image;
+        };
+        const QImage stretched = paint(true);
+        const QImage whole = paint(false);
+        int worst = 0;
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                const QRgb a = stretched.pixel(x, y), b = whole.pixel(x, y);
+                worst =
+                    std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                              std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+        EXPECT_LE(worst, 3) << c.size.width() << "x" << c.size.height();
+    }
 }
