@@ -112,31 +112,46 @@ MigrationMedia packageMedia(const DiaryMedia& media, const QString& relativePath
     return result;
 }
 
-// Names are decided one file after the other, because a missing file must
-// not use up a name.
-QList<CopiedItem> copyIntoPackage(const QString& packagePath, const QList<ExportItem>& items,
-                                  const MigrationFileCopier& copier,
-                                  const FileCountCallback& progress) {
+// Where each file goes in the package. Names are decided one file after the
+// other, because a missing file must not use up a name.
+struct ExportPlan {
     QList<CopiedItem> copied;
+    // Source and destination of each copy, in the order of `copied`.
+    QList<std::pair<QString, QString>> copies;
+    QStringList folders;
+};
+
+ExportPlan planPackage(const QString& packagePath, const QList<ExportItem>& items) {
+    ExportPlan plan;
     QSet<QString> usedPaths;
     QSet<QString> madeFolders;
-    int done = 0;
     for (const ExportItem& item : items) {
-        if (isExistingFile(item.media.path)) {
-            const QString name = uniqueExportFileName(item.media.path, item.subfolder, usedPaths);
-            const QString relativePath = exportRelativePath(item.subfolder, name);
-            const QString folder = packagePath + u"/media/"_s + item.subfolder;
-            if (!madeFolders.contains(folder)) {
-                makeFolder(folder);
-                madeFolders.insert(folder);
-            }
-            copier(item.media.path, packagePath + u'/' + relativePath);
-            usedPaths.insert(relativePath);
-            copied.append({item.entry, packageMedia(item.media, relativePath)});
+        if (!isExistingFile(item.media.path)) continue;
+        const QString name = uniqueExportFileName(item.media.path, item.subfolder, usedPaths);
+        const QString relativePath = exportRelativePath(item.subfolder, name);
+        const QString folder = packagePath + u"/media/"_s + item.subfolder;
+        if (!madeFolders.contains(folder)) {
+            plan.folders << folder;
+            madeFolders.insert(folder);
         }
-        if (progress) progress(++done, static_cast<int>(items.size()));
+        plan.copies.append({item.media.path, packagePath + u'/' + relativePath});
+        usedPaths.insert(relativePath);
+        plan.copied.append({item.entry, packageMedia(item.media, relativePath)});
     }
-    return copied;
+    return plan;
+}
+
+// The progress counts every item, the missing ones too, as the plan skipped them.
+void copyIntoPackage(const ExportPlan& plan, int itemCount, const MigrationFileCopier& copier,
+                     const FileCountCallback& progress) {
+    for (const QString& folder : plan.folders) makeFolder(folder);
+    const int missing = itemCount - static_cast<int>(plan.copies.size());
+    int done = missing;
+    for (const auto& [source, destination] : plan.copies) {
+        copier(source, destination);
+        if (progress) progress(++done, itemCount);
+    }
+    if (progress && plan.copies.isEmpty()) progress(itemCount, itemCount);
 }
 
 QCoro::Task<MigrationExportResult> runExport(MigrationFileCopier copier, QList<DiaryEntry> active,
@@ -164,16 +179,20 @@ QCoro::Task<MigrationExportResult> runExport(MigrationFileCopier copier, QList<D
         }
         const int total = static_cast<int>(items.size());
         progress.report(MigrationPhase::copyingMedia, 0, total);
-        std::function<QList<CopiedItem>()> copying =
-            [path = folder.path, items, copier,
-             counter = progress.fromPool(MigrationPhase::copyingMedia)] {
-                return copyIntoPackage(path, items, copier, counter);
-            };
-        auto copyTask = onPool<QList<CopiedItem>>(std::move(copying));
-        const QList<CopiedItem> copied = co_await std::move(copyTask);
+        std::function<ExportPlan()> planning = [path = folder.path, items] {
+            return planPackage(path, items);
+        };
+        auto planTask = onPool<ExportPlan>(std::move(planning));
+        const ExportPlan plan = co_await std::move(planTask);
 
-        progress.report(MigrationPhase::writingManifest, 0, 1);
-        std::function<void()> writing = [path = folder.path, entries, copied, moods, tags, now] {
+        // The manifest names only the files the plan found, so it is written
+        // while they are copied.
+        std::function<void()> copying =
+            [plan, total, copier, counter = progress.fromPool(MigrationPhase::copyingMedia)] {
+                copyIntoPackage(plan, total, copier, counter);
+            };
+        std::function<void()> writing = [path = folder.path, entries, copied = plan.copied, moods,
+                                         tags, now] {
             MigrationManifest manifest;
             manifest.tagLibrary = tags;
             manifest.moodLibrary = moods;
@@ -181,8 +200,23 @@ QCoro::Task<MigrationExportResult> runExport(MigrationFileCopier copier, QList<D
             for (const CopiedItem& item : copied) manifest.entries[item.entry].media << item.media;
             writeNewFile(path + u"/manifest.json"_s, writeMigrationManifest(manifest, now));
         };
+        auto copyTask = onPool<void>(std::move(copying));
         auto writeTask = onPool<void>(std::move(writing));
-        co_await std::move(writeTask);
+        // Both are waited for, whichever fails: the folder is removed only once
+        // neither writes into it any more.
+        std::exception_ptr copyFailure;
+        try {
+            co_await std::move(copyTask);
+        } catch (...) {
+            copyFailure = std::current_exception();
+        }
+        progress.report(MigrationPhase::writingManifest, 0, 1);
+        try {
+            co_await std::move(writeTask);
+        } catch (...) {
+            if (!copyFailure) throw;
+        }
+        if (copyFailure) std::rethrow_exception(copyFailure);
         progress.report(MigrationPhase::writingManifest, 1, 1);
         co_return MigrationExportResult{folder.path, static_cast<int>(entries.size())};
     } catch (...) {

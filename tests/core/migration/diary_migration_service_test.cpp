@@ -689,6 +689,47 @@ TEST_F(DiaryMigrationServiceTest, FailedCopyLeavesTheDiaryWholeAndNoBackupAnywhe
     EXPECT_EQ(await(fresh.listEntries()).size(), 2);
 }
 
+// A file gone from the diary is left out and uses up no name; a copy that
+// fails leaves no package behind, though its manifest was written meanwhile.
+TEST_F(DiaryMigrationServiceTest, AnExportLeavesOutAGoneFileAndAFailedOneLeavesNoPackage) {
+    const Diary diary = seedDiary("here");
+    // The first of the two photos called IMG.jpg in the order of export.
+    for (const DiaryEntry& entry : diary.active) {
+        if (entry.id == "b-here") ASSERT_TRUE(QFile::remove(entry.media[0].path));
+    }
+    QList<MigrationProgress> copies;
+    const MigrationExportResult exported = exportDiary(path("usb"), [&](const auto& p) {
+        if (p.phase == MigrationPhase::copyingMedia) copies << p;
+    });
+    const auto package = snapshot(exported.path);
+    EXPECT_EQ(package.value("media/active/images/IMG.jpg"), "photo one here");
+    EXPECT_FALSE(package.contains("media/active/images/IMG_2.jpg"));
+    EXPECT_EQ(package.size(), 6);  // five files and the manifest
+    EXPECT_TRUE(
+        readBytes(exported.path + "/manifest.json").contains("media/active/images/IMG.jpg"));
+    ASSERT_FALSE(copies.isEmpty());
+    EXPECT_EQ(copies.last().filesDone, 6);
+    EXPECT_EQ(copies.last().filesTotal, 6);
+
+    // The drive holds a file of the user's, which stays.
+    writeBytes(path("usb2") + "/notes.txt", "mine");
+    int copied = 0;
+    DiaryMigrationService failingCopy([&](const QString& from, const QString& to) {
+        if (++copied == 2) throw MigrationError("No space left on device");
+        copyMigrationFile(from, to);
+    });
+    DiaryDatabase database;
+    const Diary current = readDiary(database);
+    await(database.close());
+    const std::string failure = failureText([&] {
+        await(failingCopy.exportPackage(current.active, path("usb2"), current.moods, current.tags,
+                                        current.trashed, {}));
+    });
+    EXPECT_EQ(failure, "No space left on device");
+    const QMap<QString, QByteArray> left{{"notes.txt", "mine"}};
+    EXPECT_EQ(snapshot(path("usb2")), left);
+}
+
 TEST_F(DiaryMigrationServiceTest, PackageInsideTheFoldersItReplacesIsRefused) {
     seedDiary("here");
     for (const QString folder : {"db", "user_data"}) {
