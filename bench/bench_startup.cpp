@@ -46,14 +46,18 @@ int runChild(int argc, char** argv, int width) {
     window->resize(width, 800);
     window->show();
     // A card's own paint event, not repaint(): offscreen, repaint() on the
-    // program's pages paints nothing.
-    auto* cardPainted = new bench::PaintedType<DiaryCard>(&application);
+    // program's pages paints nothing. Checked on the turn after the first
+    // card's paint, as the floor program does after its window's, and then
+    // every millisecond should the list not be ready yet.
     auto* poll = new QTimer(window);
-    QObject::connect(poll, &QTimer::timeout, window, [window, poll, cardPainted] {
+    bench::PaintedType<DiaryCard>* cardPainted = nullptr;
+    const auto checkReady = [window, poll, &cardPainted] {
         auto* list = window->findChild<VirtualEntryList*>();
         if (!list || !list->isVisible() || list->visibleCards().isEmpty() ||
-            !cardPainted->painted)
+            !cardPainted->painted) {
+            if (!poll->isActive()) poll->start(1);
             return;
+        }
         poll->stop();
         // Interactive: a key pressed now is handled on the next turn.
         QKeyEvent* press = new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
@@ -63,8 +67,9 @@ int runChild(int argc, char** argv, int width) {
             std::fflush(stdout);
             QApplication::exit(0);
         });
-    });
-    poll->start(1);
+    };
+    cardPainted = new bench::PaintedType<DiaryCard>(&application, checkReady);
+    QObject::connect(poll, &QTimer::timeout, window, checkReady);
     return QApplication::exec();
 }
 

@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 namespace velmora::bench {
 
@@ -23,18 +26,29 @@ protected:
     }
 };
 
-// Notes when any widget of type W is painted, wherever it is in the program.
+// Notes when any widget of type W is painted, wherever it is in the program;
+// afterFirst, when given, runs once on the turn after the first such paint
+// (when the frame that holds it has been painted whole).
 template <class W>
 class PaintedType : public QObject {
 public:
-    explicit PaintedType(QCoreApplication* application) { application->installEventFilter(this); }
+    explicit PaintedType(QCoreApplication* application, std::function<void()> afterFirst = {})
+        : m_afterFirst(std::move(afterFirst)) {
+        application->installEventFilter(this);
+    }
     bool painted = false;
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Paint && qobject_cast<W*>(object)) painted = true;
+        if (event->type() == QEvent::Paint && !painted && qobject_cast<W*>(object)) {
+            painted = true;
+            if (m_afterFirst) QTimer::singleShot(0, this, m_afterFirst);
+        }
         return false;
     }
+
+private:
+    std::function<void()> m_afterFirst;
 };
 
 }  // namespace velmora::bench
