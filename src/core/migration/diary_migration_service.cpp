@@ -151,7 +151,7 @@ void copyIntoPackage(const ExportPlan& plan, int itemCount, const MigrationFileC
         copier(source, destination);
         if (progress) progress(++done, itemCount);
     }
-    if (progress && plan.copies.isEmpty()) progress(itemCount, itemCount);
+    if (progress && plan.copies.isEmpty() && itemCount > 0) progress(itemCount, itemCount);
 }
 
 QCoro::Task<MigrationExportResult> runExport(MigrationFileCopier copier, QList<DiaryEntry> active,
