@@ -474,6 +474,10 @@ struct DiaryDatabaseConnection {
     void writeMedia(const DiaryEntry& entry) {
         if (entry.media.isEmpty()) return;
         SQLite::Statement insert(*db, kInsertMedia);
+        writeMedia(entry, insert);
+    }
+
+    void writeMedia(const DiaryEntry& entry, SQLite::Statement& insert) {
         const std::string entryId = utf8(entry.id);
         for (const auto& item : entry.media) {
             insert.reset();
@@ -495,29 +499,30 @@ struct DiaryDatabaseConnection {
         return QString::fromStdString(entry.aiAnalysis->toJson().dump());
     }
 
-    void insertEntry(const DiaryEntry& entry) {
-        inTransaction([&] { writeEntry(entry); });
-    }
+    void insertEntry(const DiaryEntry& entry) { insertEntries({entry}); }
 
+    // One statement of each kind for all the rows: preparing them again for
+    // every entry costs more than writing the entry, when a whole diary comes
+    // in at once.
     void insertEntries(const QList<DiaryEntry>& entries) {
         inTransaction([&] {
-            for (const auto& entry : entries) writeEntry(entry);
+            SQLite::Statement insert(*db, kInsertEntry);
+            SQLite::Statement media(*db, kInsertMedia);
+            for (const auto& entry : entries) {
+                insert.reset();
+                insert.bind(1, utf8(entry.id));
+                insert.bind(2, utf8(entry.title));
+                insert.bind(3, utf8(entry.content));
+                insert.bind(4, utf8(entry.mood.id));
+                insert.bind(5, static_cast<int64_t>(toEpochMillis(entry.createdAt)));
+                bindText(insert, 6, entry.location);
+                bindTime(insert, 7, entry.trashedAt);
+                insert.bind(8, encodeStoredTags(entry.tags));
+                bindText(insert, 9, encodeAnalysis(entry));
+                insert.exec();
+                writeMedia(entry, media);
+            }
         });
-    }
-
-    void writeEntry(const DiaryEntry& entry) {
-        SQLite::Statement insert(*db, kInsertEntry);
-        insert.bind(1, utf8(entry.id));
-        insert.bind(2, utf8(entry.title));
-        insert.bind(3, utf8(entry.content));
-        insert.bind(4, utf8(entry.mood.id));
-        insert.bind(5, static_cast<int64_t>(toEpochMillis(entry.createdAt)));
-        bindText(insert, 6, entry.location);
-        bindTime(insert, 7, entry.trashedAt);
-        insert.bind(8, encodeStoredTags(entry.tags));
-        bindText(insert, 9, encodeAnalysis(entry));
-        insert.exec();
-        writeMedia(entry);
     }
 
     void updateEntry(const DiaryEntry& entry) {
