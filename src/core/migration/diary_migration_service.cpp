@@ -330,7 +330,6 @@ void copyPlanned(const QList<PlannedCopy>& plan, const MigrationFileCopier& copi
             madeFolders.insert(folder);
         }
         copier(copy.source, copy.destination);
-        startWritingToDisk(copy.destination);
         if (progress) progress(++done, static_cast<int>(plan.size()));
     }
 }

@@ -97,17 +97,6 @@ void copyMigrationFile(const QString& source, const QString& destination) {
     failWith(code);
 }
 
-void startWritingToDisk(const QString& path) {
-#if defined(__linux__)
-    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (file < 0) return;
-    ::sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
-    ::close(file);
-#else
-    Q_UNUSED(path);
-#endif
-}
-
 MigrationDataFolders MigrationDataFolders::at(const QString& root) {
     const QString clean = QDir::cleanPath(root);
     return {clean, clean + u"/db"_s, clean + u"/user_data"_s};

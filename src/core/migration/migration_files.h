@@ -17,12 +17,6 @@ namespace velmora {
 using MigrationFileCopier = std::function<void(const QString& source, const QString& destination)>;
 void copyMigrationFile(const QString& source, const QString& destination);
 
-// Has the system begin writing a copied file to disk without waiting for it,
-// so that a flush of many files at the end finds most of them written while
-// later ones were still being copied. Nothing fails here: the flush that
-// follows is what makes the files safe.
-void startWritingToDisk(const QString& path);
-
 // Called after each file with the number of files done so far, of how many.
 using FileCountCallback = std::function<void(int done, int total)>;
 
