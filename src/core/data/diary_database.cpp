@@ -499,6 +499,19 @@ struct DiaryDatabaseConnection {
         return QString::fromStdString(entry.aiAnalysis->toJson().dump());
     }
 
+    // The entry's own columns but its id, in the order both the insert and the
+    // update name them, from the parameter first on.
+    static void bindEntryColumns(SQLite::Statement& statement, int first, const DiaryEntry& entry) {
+        statement.bind(first, utf8(entry.title));
+        statement.bind(first + 1, utf8(entry.content));
+        statement.bind(first + 2, utf8(entry.mood.id));
+        statement.bind(first + 3, static_cast<int64_t>(toEpochMillis(entry.createdAt)));
+        bindText(statement, first + 4, entry.location);
+        bindTime(statement, first + 5, entry.trashedAt);
+        statement.bind(first + 6, encodeStoredTags(entry.tags));
+        bindText(statement, first + 7, encodeAnalysis(entry));
+    }
+
     void insertEntry(const DiaryEntry& entry) { insertEntries({entry}); }
 
     // One statement of each kind for all the rows: preparing them again for
@@ -511,14 +524,7 @@ struct DiaryDatabaseConnection {
             for (const auto& entry : entries) {
                 insert.reset();
                 insert.bind(1, utf8(entry.id));
-                insert.bind(2, utf8(entry.title));
-                insert.bind(3, utf8(entry.content));
-                insert.bind(4, utf8(entry.mood.id));
-                insert.bind(5, static_cast<int64_t>(toEpochMillis(entry.createdAt)));
-                bindText(insert, 6, entry.location);
-                bindTime(insert, 7, entry.trashedAt);
-                insert.bind(8, encodeStoredTags(entry.tags));
-                bindText(insert, 9, encodeAnalysis(entry));
+                bindEntryColumns(insert, 2, entry);
                 insert.exec();
                 writeMedia(entry, media);
             }
@@ -528,14 +534,7 @@ struct DiaryDatabaseConnection {
     void updateEntry(const DiaryEntry& entry) {
         inTransaction([&] {
             SQLite::Statement update(*db, kUpdateEntry);
-            update.bind(1, utf8(entry.title));
-            update.bind(2, utf8(entry.content));
-            update.bind(3, utf8(entry.mood.id));
-            update.bind(4, static_cast<int64_t>(toEpochMillis(entry.createdAt)));
-            bindText(update, 5, entry.location);
-            bindTime(update, 6, entry.trashedAt);
-            update.bind(7, encodeStoredTags(entry.tags));
-            bindText(update, 8, encodeAnalysis(entry));
+            bindEntryColumns(update, 1, entry);
             update.bind(9, utf8(entry.id));
             // An update that matches no row would otherwise report success
             // while the change is lost (the entry was deleted meanwhile).

@@ -157,6 +157,56 @@ TEST_F(DiaryDatabaseTest, EntriesRoundTripInOrderWithAttachmentsAndAnalysis) {
     EXPECT_FALSE(read.media[2].location.has_value());
 }
 
+// Written in one go, each row gets its own values only: what one entry or
+// attachment has and the next lacks is not carried over to the next.
+TEST_F(DiaryDatabaseTest, EntriesWrittenTogetherKeepOnlyTheirOwnValues) {
+    DiaryDatabase db;
+    DiaryEntry rich = entry("rich", 3000, "sad");
+    rich.location = QString("Paris");
+    rich.trashedAt = QDateTime::fromMSecsSinceEpoch(9000);
+    DiaryEntryAiAnalysis analysis;
+    analysis.overviewText = "Overview";
+    rich.aiAnalysis = analysis;
+    rich.media = {media("r1", MediaType::audio, "/a.m4a", MediaOrigin::recorded)};
+    rich.media[0].durationLabel = QString("01:05");
+    rich.media[0].capturedAt = QDateTime::fromMSecsSinceEpoch(1500);
+    rich.media[0].location = QString("Lyon");
+    DiaryEntry bare = entry("bare", 2000);
+    bare.tags = {};
+    bare.media = {media("b1", MediaType::image, "/i.jpg", MediaOrigin::imported)};
+    bare.media[0].addedAt.reset();
+    DiaryEntry none = entry("none", 1000);
+    await(db.insertEntries({rich, bare, none}));
+
+    const auto trashed = await(db.listTrashedEntries());
+    ASSERT_EQ(ids(trashed), QStringList({"rich"}));
+    EXPECT_EQ(trashed[0].location, QString("Paris"));
+    ASSERT_EQ(trashed[0].media.size(), 1);
+    EXPECT_EQ(trashed[0].media[0].location, QString("Lyon"));
+
+    const auto active = await(db.listEntries());
+    ASSERT_EQ(ids(active), QStringList({"bare", "none"}));
+    for (const DiaryEntry& read : active) {
+        SCOPED_TRACE(read.id.toStdString());
+        EXPECT_EQ(read.mood.id, "happy");
+        EXPECT_FALSE(read.location.has_value());
+        EXPECT_FALSE(read.trashedAt.has_value());
+        EXPECT_FALSE(read.aiAnalysis.has_value());
+    }
+    EXPECT_TRUE(active[0].tags.isEmpty());
+    EXPECT_EQ(active[1].tags, QStringList({"#a", "#b"}));
+    ASSERT_EQ(active[0].media.size(), 1);
+    const DiaryMedia& photo = active[0].media[0];
+    EXPECT_EQ(photo.id, "b1");
+    EXPECT_EQ(photo.type, MediaType::image);
+    EXPECT_EQ(photo.origin, MediaOrigin::imported);
+    EXPECT_FALSE(photo.durationLabel.has_value());
+    EXPECT_FALSE(photo.capturedAt.has_value());
+    EXPECT_FALSE(photo.addedAt.has_value());
+    EXPECT_FALSE(photo.location.has_value());
+    EXPECT_TRUE(active[1].media.isEmpty());
+}
+
 TEST_F(DiaryDatabaseTest, FailingWriteRollsBackTheWholeEntry) {
     DiaryDatabase db;
     DiaryEntry e = entry("e", 1000);
