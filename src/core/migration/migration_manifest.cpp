@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <exception>
 #include <limits>
 #include <string>
 
@@ -186,6 +187,68 @@ MigrationEntry readEntry(const Json& item, int index) {
     return entry;
 }
 
+// Reads each entry as the parser finishes it and drops it from the document,
+// so a large diary is never held twice (as a JSON tree and as entries). What
+// is wrong with an entry is told only after the version and the count, as the
+// document reads when it is whole.
+class EntriesAsParsed {
+public:
+    Json::parser_callback_t callback() {
+        return [this](int depth, Json::parse_event_t event, Json& parsed) {
+            return keep(depth, event, parsed);
+        };
+    }
+
+    qint64 listed() const { return m_listed; }
+
+    QList<MigrationEntry> take() {
+        if (m_firstError) std::rethrow_exception(m_firstError);
+        return std::move(m_entries);
+    }
+
+private:
+    bool keep(int depth, Json::parse_event_t event, Json& parsed) {
+        using Event = Json::parse_event_t;
+        // Depth 1 holds the manifest's own keys and the arrays they open.
+        if (depth == 1) {
+            if (event == Event::key) {
+                m_atEntries =
+                    parsed.is_string() && parsed.get_ref<const std::string&>() == "entries";
+            } else if (event == Event::array_start) {
+                m_inEntries = m_atEntries;
+                // A key given twice keeps its last value, as in a whole document.
+                if (m_inEntries) {
+                    m_entries.clear();
+                    m_listed = 0;
+                    m_firstError = nullptr;
+                }
+            } else if (event == Event::array_end) {
+                m_inEntries = false;
+            }
+            return true;
+        }
+        // Depth 2 inside "entries": one whole element, of whatever kind.
+        if (depth != 2 || !m_inEntries ||
+            (event != Event::value && event != Event::object_end && event != Event::array_end)) {
+            return true;
+        }
+        ++m_listed;
+        if (m_firstError) return false;
+        try {
+            m_entries << readEntry(parsed, static_cast<int>(m_listed));
+        } catch (const MigrationError&) {
+            m_firstError = std::current_exception();
+        }
+        return false;
+    }
+
+    QList<MigrationEntry> m_entries;
+    qint64 m_listed = 0;
+    std::exception_ptr m_firstError;
+    bool m_atEntries = false;
+    bool m_inEntries = false;
+};
+
 // The counts are written by the export itself; one that does not match what
 // is listed means a damaged or altered package, and a huge one must not be
 // believed.
@@ -272,9 +335,10 @@ int MigrationManifest::mediaCount() const {
 }
 
 MigrationManifest readMigrationManifest(const QByteArray& text) {
+    EntriesAsParsed entries;
     Json json;
     try {
-        json = Json::parse(text.constData(), text.constData() + text.size());
+        json = Json::parse(text.constData(), text.constData() + text.size(), entries.callback());
     } catch (const Json::exception& error) {
         throw MigrationError(error.what());
     }
@@ -286,18 +350,16 @@ MigrationManifest readMigrationManifest(const QByteArray& text) {
         throw MigrationError(u"Unsupported migration format version: "_s +
                              fromUtf8(version ? version->dump() : std::string("null")));
     }
-    const Json* entries = find(json, "entries");
-    if (entries == nullptr || !entries->is_array()) {
+    const Json* listed = find(json, "entries");
+    if (listed == nullptr || !listed->is_array()) {
         throw MigrationError("entries field is missing or invalid.");
     }
-    checkCount(json, "entry_count", static_cast<qint64>(entries->size()));
+    checkCount(json, "entry_count", entries.listed());
 
     MigrationManifest manifest;
     manifest.tagLibrary = stringElements(find(json, "tag_library"));
     manifest.moodLibrary = readMoods(json);
-    manifest.entries.reserve(static_cast<qsizetype>(entries->size()));
-    int index = 0;
-    for (const auto& item : *entries) manifest.entries << readEntry(item, ++index);
+    manifest.entries = entries.take();
     checkCount(json, "media_count", manifest.mediaCount());
     return manifest;
 }
