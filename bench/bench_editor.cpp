@@ -25,7 +25,6 @@
 #include "ui/pages/editor_page.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -40,14 +39,6 @@
 using namespace velmora;
 
 namespace {
-
-void spinUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        if (!done()) QThread::usleep(100);
-    }
-}
 
 int picturesShown(QWidget* page) {
     int count = 0;
@@ -111,7 +102,7 @@ int main(int argc, char** argv) {
         auto* page = new EditorPage(PageContext{&container, nullptr, {}}, entry, &window);
         page->resize(window.size());
         page->show();
-        spinUntil([&] { return picturesShown(page) >= 20; });
+        bench::waitUntil([&] { return picturesShown(page) >= 20; });
         *ms = t.nsecsElapsed() / 1e6;
         if (picturesShown(page) < 20) std::printf("only %d thumbnails shown\n", picturesShown(page));
         return page;
@@ -165,7 +156,7 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         press(editor->saveButton());
-        spinUntil([] {
+        bench::waitUntil([] {
             auto* toast = AppSnackBarOverlay::current();
             return toast && toast->panel()->tone() == AppSnackBarTone::success;
         });

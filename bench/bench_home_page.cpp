@@ -17,6 +17,7 @@
 #include "kit/theme_hub.h"
 #include "support/bench_media.h"
 #include "support/bench_rows.h"
+#include "support/bench_run.h"
 #include "support/diary_fixture.h"
 #include "support/paint_watch.h"
 #include "ui/media/media_thumbnail_cache.h"
@@ -30,7 +31,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -41,14 +41,6 @@
 using namespace velmora;
 
 namespace {
-
-void spinUntil(const std::function<bool()>& done, int timeoutMs = -1) {
-    QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(timeoutMs));
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-}
 
 struct FrameStats {
     int frames = 0;
@@ -69,7 +61,7 @@ int picturesOnScreen(VirtualEntryList* list) {
 
 // Thumbnails asked for meanwhile land, as they would while the reader looks.
 void settle() {
-    spinUntil([] { return MediaThumbnailCache::shared().pendingCount() == 0; }, 15000);
+    bench::waitUntil([] { return MediaThumbnailCache::shared().pendingCount() == 0; }, 15000);
     QCoreApplication::processEvents();
 }
 
@@ -152,7 +144,7 @@ void printStats(const char* name, const FrameStats& s) {
 void showVisualMedia(AppContainer& container, bool show) {
     auto visibility = container.read(diaryListVisualMediaVisibilityControllerProvider);
     auto task = visibility->setEnabled(show);
-    spinUntil([&] { return task.isReady(); });
+    bench::waitUntil([&] { return task.isReady(); });
     // The page hears of it through its observer; the cards have refilled their strips by the next
     // turn.
     QCoreApplication::processEvents();
@@ -168,7 +160,7 @@ WidthResult measureWidth(AppContainer& container, HomePage* page, int width, int
     page->resize(width, 800);
     QCoreApplication::processEvents();
     VirtualEntryList* list = page->homeList()->list();
-    spinUntil([&] { return !list->visibleCards().isEmpty(); }, 10000);
+    bench::waitUntil([&] { return !list->visibleCards().isEmpty(); }, 10000);
     WidthResult result;
     // The comparison without photos and videos, for a diary small enough to scroll twice.
     if (entries <= 2000 || qEnvironmentVariableIsSet("BENCH_MEDIA_OFF")) {
@@ -212,8 +204,9 @@ int main(int argc, char** argv) {
     page->show();
     VirtualEntryList* list = page->homeList()->list();
     auto controller = container.read(diaryControllerProvider);
-    spinUntil([&] { return !controller->state().isLoading(); });
-    spinUntil([&] { return page->homeList()->isVisible() && !list->visibleCards().isEmpty(); });
+    bench::waitUntil([&] { return !controller->state().isLoading(); });
+    bench::waitUntil(
+        [&] { return page->homeList()->isVisible() && !list->visibleCards().isEmpty(); });
 
     std::printf("entries: %d, attachments: %d (3000x2000 JPEG, 720p clip, recording each)\n",
                 entries, entries * 3);

@@ -19,6 +19,7 @@
 #include "core/platform/platform_services.h"
 #include "program/diary_app.h"
 #include "program/main_window.h"
+#include "support/bench_run.h"
 #include "support/diary_fixture.h"
 #include "ui/pages/look_back_calendar.h"
 #include "ui/pages/look_back_page.h"
@@ -26,16 +27,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
-#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 using namespace velmora;
@@ -43,14 +41,6 @@ using namespace velmora;
 namespace {
 
 constexpr double kBudgetMs = 100;
-
-void spinUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(100);
-    }
-}
 
 QList<DiaryEntry> makeEntries(int count, QDate last) {
     const QStringList tags = {"#work",  "#family",  "#run",     "#books",  "#rain", "#travel",
@@ -112,8 +102,7 @@ bool homeListPainted(QWidget* window) {
 
 // Runs the event loop for a while, as the time a user takes to move the pointer.
 void idle(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    bench::waitUntil([] { return false; }, ms);
 }
 
 double median(std::vector<double> values) {
@@ -164,10 +153,10 @@ int main(int argc, char** argv) {
     mountDiaryApp(window);
     window->resize(1400, 900);
     window->show();
-    spinUntil([&] { return homeListPainted(window); });
+    bench::waitUntil([&] { return homeListPainted(window); });
     // A fresh diary has its search index built on the pool after the start; a user's diary
     // has it from earlier sessions. The page opens once that is done, as it would then.
-    spinUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; });
+    bench::waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; });
     idle(1000);
 
     CalendarPaintWatch watch;
@@ -182,13 +171,13 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         lookBack->click();
-        spinUntil([&] { return watch.painted != nullptr; });
+        bench::waitUntil([&] { return watch.painted != nullptr; });
         opens.push_back(t.nsecsElapsed() / 1e6);
         // Back to Home for the next opening, once the page has faded in.
         idle(400);
         visibleButton(window, "shell-rail-home")->click();
-        spinUntil([&] { return window->findChildren<LookBackPage*>().isEmpty(); });
-        spinUntil([&] { return homeListPainted(window); });
+        bench::waitUntil([&] { return window->findChildren<LookBackPage*>().isEmpty(); });
+        bench::waitUntil([&] { return homeListPainted(window); });
         idle(400);
     }
     delete window;

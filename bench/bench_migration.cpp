@@ -14,6 +14,7 @@
 #include "core/platform/local_storage_service.h"
 #include "core/platform/platform_services.h"
 #include "support/bench_rows.h"
+#include "support/bench_run.h"
 #include "support/diary_fixture.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
-#include <QThread>
 
 #include <qcoro/qcorotask.h>
 
@@ -112,30 +112,6 @@ SmallMedia smallMedia() {
              QStringLiteral("videoconvert ! openh264enc ! h264parse ! mp4mux")});
     }
     return media;
-}
-
-// Drives a coroutine to its end from main; a benchmark may spin the loop.
-template <class T>
-T run(QCoro::Task<T> task) {
-    std::optional<T> result;
-    std::exception_ptr failure;
-    bool done = false;
-    auto runner = [](QCoro::Task<T> inner, std::optional<T>& result, std::exception_ptr& failure,
-                     bool& done) -> QCoro::Task<void> {
-        try {
-            result = co_await std::move(inner);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    };
-    auto running = runner(std::move(task), result, failure, done);
-    while (!done) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!done) QThread::usleep(100);
-    }
-    if (failure) std::rethrow_exception(failure);
-    return std::move(*result);
 }
 
 template <class T>
@@ -298,8 +274,9 @@ int main(int argc, char** argv) {
         syncDisk();
         exportBest = std::min(
             exportBest, timeMs([&] {
-                package = run(service.exportPackage(active, work + QStringLiteral("/packages"),
-                                                    moods, tags, trashed, phaseClock()))
+                package = bench::run(service.exportPackage(active,
+                                                           work + QStringLiteral("/packages"),
+                                                           moods, tags, trashed, phaseClock()))
                               .path;
             }));
 
@@ -315,7 +292,7 @@ int main(int argc, char** argv) {
         importBest =
             std::min(importBest, timeMs([&] {
                          auto live = std::make_shared<DiaryDatabase>();
-                         run(service.importPackage(
+                         bench::run(service.importPackage(
                              live, package, std::make_shared<LocalStorageService>(), phaseClock()));
                      }));
         // Over a full diary, which is replaced.
@@ -323,7 +300,7 @@ int main(int argc, char** argv) {
         overBest =
             std::min(overBest, timeMs([&] {
                          auto live = std::make_shared<DiaryDatabase>();
-                         run(service.importPackage(
+                         bench::run(service.importPackage(
                              live, package, std::make_shared<LocalStorageService>(), phaseClock()));
                      }));
         // The replaced diary is removed after the import has returned; that

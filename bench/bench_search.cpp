@@ -15,6 +15,7 @@
 #include "core/search/search_index.h"
 #include "core/search/search_index_controller.h"
 #include "core/search/search_providers.h"
+#include "support/bench_run.h"
 #include "support/diary_fixture.h"
 #include "support/paint_watch.h"
 #include "ui/pages/home_page.h"
@@ -24,16 +25,13 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 using namespace velmora;
@@ -99,14 +97,6 @@ QList<DiaryEntry> mixedEntries(int count) {
     return entries;
 }
 
-void spinUntil(const std::function<bool()>& done, int timeoutMs = 120000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(100);
-    }
-}
-
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
@@ -141,7 +131,7 @@ double firstPaintedList(std::unique_ptr<HomePage>& page, AppContainer& container
     page->show();
     VirtualEntryList* list = page->homeList()->list();
     bench::PaintWatch watch(list->viewport());
-    spinUntil([&] {
+    bench::waitUntil([&] {
         return page->homeList()->isVisible() && !list->visibleCards().isEmpty() && watch.painted;
     });
     return timer.nsecsElapsed() / 1e6;
@@ -165,13 +155,13 @@ KeystrokeTimes timeQueries(HomePage& page, const std::shared_ptr<SearchIndex>& i
         const QString before = query.left(query.size() - 1);
         const QStringList beforeTerms = SearchQuery::parse(before).terms;
         home->searchField()->setText(before);
-        spinUntil([&] {
+        bench::waitUntil([&] {
             return home->highlightTerms() == beforeTerms &&
                    home->isSearching() == !beforeTerms.isEmpty();
         });
         // Whatever the first change left to paint is painted first.
         watch.painted = false;
-        spinUntil([&] { return watch.painted; }, 200);
+        bench::waitUntil([&] { return watch.painted; }, 200);
         bool applied = false;
         auto connection = QObject::connect(home, &HomeList::searchApplied, home, [&] {
             applied = home->highlightTerms() == terms;
@@ -180,7 +170,7 @@ KeystrokeTimes timeQueries(HomePage& page, const std::shared_ptr<SearchIndex>& i
         QElapsedTimer t;
         t.start();
         home->searchField()->setText(query);
-        spinUntil([&] { return applied && watch.painted; });
+        bench::waitUntil([&] { return applied && watch.painted; });
         times.ui.push_back(t.nsecsElapsed() / 1e6);
         QObject::disconnect(connection);
 
@@ -268,7 +258,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<HomePage> page;
         paintCurrentMs = firstPaintedList(page, container);
         auto controller = container.read(searchIndexControllerProvider);
-        spinUntil([&] { return controller->updates() > 0; });
+        bench::waitUntil([&] { return controller->updates() > 0; });
         page.reset();
         container.dispose();
     }
@@ -279,7 +269,7 @@ int main(int argc, char** argv) {
     sinceStart.start();
     paintBuildingMs = firstPaintedList(page, container);
     auto controller = container.read(searchIndexControllerProvider);
-    spinUntil([&] { return controller->isCurrent(); });
+    bench::waitUntil([&] { return controller->isCurrent(); });
     indexReadyMs = sinceStart.nsecsElapsed() / 1e6;
 
     // Keystrokes through the page, after a first query folded the texts.
@@ -287,7 +277,7 @@ int main(int argc, char** argv) {
     QElapsedTimer firstQuery;
     firstQuery.start();
     page->homeList()->searchField()->setText(QStringLiteral("咖啡馆"));
-    spinUntil([&] { return page->homeList()->isSearching(); });
+    bench::waitUntil([&] { return page->homeList()->isSearching(); });
     const double firstQueryMs = firstQuery.nsecsElapsed() / 1e6;
     const auto corpus = std::make_shared<const SearchCorpus>(entries);
     const KeystrokeTimes long_ =

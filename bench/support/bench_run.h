@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
 
@@ -37,6 +40,21 @@ T run(QCoro::Task<T> task) {
     while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (failure) std::rethrow_exception(failure);
     if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+// Runs the event loop until done() holds; false when timeoutMs passed first.
+// It sleeps until an event comes, as run() does; a timer wakes it every
+// millisecond for what no event announces (a worker pool gone idle).
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 120000) {
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.start(1);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 }  // namespace velmora::bench
