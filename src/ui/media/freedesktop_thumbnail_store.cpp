@@ -7,10 +7,14 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <array>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace velmora {
 namespace {
@@ -121,19 +125,32 @@ bool FreedesktopThumbnailStore::save(const QString& path, Flavor flavor, const Q
     if (const qint64 size = QFileInfo(path).size(); size >= 0)
         image.setText(QStringLiteral("Thumb::Size"), QString::number(size));
     image.setText(QStringLiteral("Software"), QStringLiteral("velmora"));
-    // Readers never see half a file: written beside the target, then renamed.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    QImageWriter writer(&file, "png");
-    // The lightest zlib level: a thumbnail written at the default one costs
-    // several times its decode, for a file a few per cent smaller.
-    writer.setQuality(90);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return false;
+    // Readers never see half a file: written beside the target (only the
+    // owner may read it), then renamed over it. Not forced to the disk: one
+    // lost or cut short by a crash fails to load and is made again, while
+    // waiting on the disk for each held back the next photo's decode.
+    QByteArray part = QFile::encodeName(target) + ".XXXXXX";
+    const int descriptor = ::mkostemp(part.data(), O_CLOEXEC);
+    if (descriptor < 0) return false;
+    bool written = false;
+    {
+        QFile file;
+        if (file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            QImageWriter writer(&file, "png");
+            // The lightest zlib level: a thumbnail written at the default one
+            // costs several times its decode, for a file a few per cent smaller.
+            writer.setQuality(90);
+            written = writer.write(image) && file.flush();
+            file.close();
+            written = written && file.error() == QFileDevice::NoError;
+        } else {
+            ::close(descriptor);
+        }
     }
-    return file.commit();
+    if (written && ::rename(part.constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    ::unlink(part.constData());
+    return false;
 }
 
 }  // namespace velmora

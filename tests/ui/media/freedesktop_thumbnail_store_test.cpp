@@ -140,6 +140,23 @@ TEST_F(FreedesktopThumbnailStoreTest, APhotoSeenBeforeComesFromTheCacheAndAChang
     EXPECT_EQ(QColor(QImage(thumbnail).pixel(10, 10)), QColor(Qt::yellow));
 }
 
+// Thumbnails are not forced to the disk, so a crash may leave one cut short
+// or empty: it is not shown, and a whole one takes its place.
+TEST_F(FreedesktopThumbnailStoreTest, AThumbnailCutShortIsMadeAgain) {
+    const QString path =
+        test::writeTestImage(files.filePath(QStringLiteral("p.png")), {600, 400}, Qt::blue);
+    ASSERT_FALSE(MediaThumbnailCache::photoThumbnail(path, 64).isNull());
+    const QString thumbnail = Store::thumbnailPath(path, Store::Flavor::normal);
+    for (const qint64 keep : {qint64(0), QFileInfo(thumbnail).size() / 2}) {
+        ASSERT_TRUE(QFile::resize(thumbnail, keep));
+        EXPECT_TRUE(Store::load(path, Store::Flavor::normal).isNull()) << keep;
+        const QImage shown = MediaThumbnailCache::photoThumbnail(path, 64);
+        ASSERT_EQ(shown.size(), QSize(64, 64)) << keep;
+        EXPECT_EQ(QColor(shown.pixel(32, 32)), QColor(Qt::blue)) << keep;
+        EXPECT_EQ(Store::load(path, Store::Flavor::normal).size(), QSize(128, 85)) << keep;
+    }
+}
+
 TEST_F(FreedesktopThumbnailStoreTest, WithoutAUsableCacheFolderThePhotoIsDecoded) {
     const QString path =
         test::writeTestImage(files.filePath(QStringLiteral("p.png")), {600, 400}, Qt::blue);
