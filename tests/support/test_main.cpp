@@ -36,6 +36,20 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
            "leak:__vasprintf_internal\n";
 }
 
+// Set here rather than in CTest's environment, which passes the first of
+// several variables only. The leak checker does not follow __tls_get_addr:
+// with a sound server up, the video player's test left a block of a library's
+// dynamic thread-local storage that the checker's tracer could not read, and
+// the tracer crashed after the test had passed. Blocks it does not know of
+// are not scanned, which can only report more leaks, never hide one.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+
+extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_default_options() {
+    return "print_stacktrace=1";
+}
+
 int main(int argc, char** argv) {
     // Discovery runs outside CTest's environment, so the platform is set here.
     qputenv("QT_QPA_PLATFORM", "offscreen");
