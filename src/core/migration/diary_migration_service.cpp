@@ -117,7 +117,7 @@ MigrationMedia packageMedia(const DiaryMedia& media, const QString& relativePath
 struct ExportPlan {
     QList<CopiedItem> copied;
     // Source and destination of each copy, in the order of `copied`.
-    QList<std::pair<QString, QString>> copies;
+    QList<FileCopy> copies;
     QStringList folders;
 };
 
@@ -146,11 +146,7 @@ void copyIntoPackage(const ExportPlan& plan, int itemCount, const MigrationFileC
                      const FileCountCallback& progress) {
     for (const QString& folder : plan.folders) makeFolder(folder);
     const int missing = itemCount - static_cast<int>(plan.copies.size());
-    int done = missing;
-    for (const auto& [source, destination] : plan.copies) {
-        copier(source, destination);
-        if (progress) progress(++done, itemCount);
-    }
+    copyFilesAtOnce(plan.copies, copier, progress, missing, itemCount, false);
     if (progress && plan.copies.isEmpty() && itemCount > 0) progress(itemCount, itemCount);
 }
 
@@ -273,20 +269,14 @@ QCoro::Task<void> closeLiveDatabase(std::shared_ptr<DiaryDatabase> database) {
     co_await closing;
 }
 
-struct PlannedCopy {
-    QString source;
-    QString destination;
-};
-
 // Target folders come from the media store (which creates them); a second
 // file of the same name in one folder gets "_2", "_3", ... so that no copy
 // overwrites another. The rows name the live paths; the files are copied to
 // the same places inside the staging folder, which becomes the live one.
-QList<PlannedCopy> planMediaCopies(MigrationManifest& manifest, const QList<QStringList>& sources,
-                                   LocalStorageService& storage,
-                                   const MigrationDataFolders& folders,
-                                   const ImportSwapFolders& swap) {
-    QList<PlannedCopy> plan;
+QList<FileCopy> planMediaCopies(MigrationManifest& manifest, const QList<QStringList>& sources,
+                                LocalStorageService& storage, const MigrationDataFolders& folders,
+                                const ImportSwapFolders& swap) {
+    QList<FileCopy> plan;
     QSet<QString> used;
     const QDir liveMedia(folders.media);
     const QString stagedMedia = swap.staging + u"/user_data"_s;
@@ -318,20 +308,20 @@ QList<PlannedCopy> planMediaCopies(MigrationManifest& manifest, const QList<QStr
     return plan;
 }
 
-void copyPlanned(const QList<PlannedCopy>& plan, const MigrationFileCopier& copier,
+// The files are on their way to the disk while others are copied: the sync
+// before the swap then waits for little more than the last of them.
+void copyPlanned(const QList<FileCopy>& plan, const MigrationFileCopier& copier,
                  const FileCountCallback& progress) {
-    int done = 0;
     // Entries mix kinds, so the folder changes from one file to the next.
     QSet<QString> madeFolders;
-    for (const PlannedCopy& copy : plan) {
+    for (const FileCopy& copy : plan) {
         const QString folder = copy.destination.left(copy.destination.lastIndexOf(u'/'));
         if (!madeFolders.contains(folder)) {
             makeFolder(folder);
             madeFolders.insert(folder);
         }
-        copier(copy.source, copy.destination);
-        if (progress) progress(++done, static_cast<int>(plan.size()));
     }
+    copyFilesAtOnce(plan, copier, progress, 0, static_cast<int>(plan.size()), true);
 }
 
 QCoro::Task<void> writeNewDatabase(MigrationManifest manifest, QString path) {
@@ -369,7 +359,7 @@ QCoro::Task<void> stageAndSwap(MigrationFileCopier copier, MigrationManifest man
     auto createTask = onPool<void>(std::move(creating));
     co_await std::move(createTask);
 
-    const QList<PlannedCopy> plan = planMediaCopies(manifest, sources, *storage, folders, swap);
+    const QList<FileCopy> plan = planMediaCopies(manifest, sources, *storage, folders, swap);
     const int total = static_cast<int>(plan.size());
     progress.report(MigrationPhase::copyingPackageMedia, 0, total);
     std::function<void()> copying =

@@ -12,9 +12,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -73,7 +79,120 @@ bool isLink(const QString& path) {
     return fs::is_symlink(fs::symlink_status(toPath(path), error));
 }
 
+// Threads that copy at once. Copying into fresh page cache is the kernel's
+// work for each byte, so a few threads go faster than one; more than four
+// gain nothing on a single disk.
+int copyThreadCount() {
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
+}
+
+// Starts writing finished files to disk on a thread of its own: starting the
+// write can wait for the disk's queue, which the copying threads must not.
+// Only a hint: what it misses, the later sync writes.
+class WriteBackStarter {
+public:
+    WriteBackStarter() : m_thread([this] { run(); }) {}
+    WriteBackStarter(const WriteBackStarter&) = delete;
+    WriteBackStarter& operator=(const WriteBackStarter&) = delete;
+    ~WriteBackStarter() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    void add(const QString& path) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_paths.push_back(QFile::encodeName(path));
+        }
+        m_wake.notify_one();
+    }
+
+    // After a failure the files are about to go: none needs writing.
+    void drop() {
+        const std::lock_guard lock(m_mutex);
+        m_paths.clear();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            QByteArray name;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_closed || !m_paths.empty(); });
+                if (m_paths.empty()) return;
+                name = std::move(m_paths.front());
+                m_paths.pop_front();
+            }
+#ifdef __linux__
+            const int file = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            if (file < 0) continue;
+            ::sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
+            ::close(file);
+#endif
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<QByteArray> m_paths;
+    bool m_closed = false;
+    std::thread m_thread;  // last: it starts once the rest is there
+};
+
 }  // namespace
+
+void copyFilesAtOnce(const QList<FileCopy>& copies, const MigrationFileCopier& copier,
+                     const FileCountCallback& progress, int alreadyDone, int total,
+                     bool startWriteBack) {
+    if (total < 0) total = alreadyDone + static_cast<int>(copies.size());
+    std::optional<WriteBackStarter> writeBack;
+    if (startWriteBack && !copies.isEmpty()) writeBack.emplace();
+    std::atomic<qsizetype> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex mutex;  // guards failure and done, so that counts go out in order
+    std::exception_ptr failure;
+    int done = alreadyDone;
+    const auto work = [&] {
+        while (!failed.load()) {
+            const qsizetype index = next.fetch_add(1);
+            if (index >= copies.size()) return;
+            const FileCopy& copy = copies.at(index);
+            try {
+                copier(copy.source, copy.destination);
+            } catch (...) {
+                const std::lock_guard lock(mutex);
+                if (!failure) failure = std::current_exception();
+                failed = true;
+                return;
+            }
+            if (writeBack) writeBack->add(copy.destination);
+            const std::lock_guard lock(mutex);
+            ++done;
+            if (progress && !failed) progress(done, total);
+        }
+    };
+    std::vector<std::thread> helpers;
+    const int wanted = std::min(copyThreadCount(), static_cast<int>(copies.size())) - 1;
+    for (int i = 0; i < wanted; ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads then; this one copies too
+        }
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    if (failure) {
+        if (writeBack) writeBack->drop();
+        writeBack.reset();
+        std::rethrow_exception(failure);
+    }
+}
 
 void copyMigrationFile(const QString& source, const QString& destination) {
     const auto failWith = [&](int code) {

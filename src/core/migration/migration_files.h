@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +14,8 @@ namespace velmora {
 // with a text that names the path and the cause.
 
 // Copies one file to a destination that must not exist yet; a copy that stops
-// part way leaves nothing behind. Tests put their own in its place.
+// part way leaves nothing behind. Tests put their own in its place; it is
+// called from several threads at once.
 using MigrationFileCopier = std::function<void(const QString& source, const QString& destination)>;
 void copyMigrationFile(const QString& source, const QString& destination);
 
@@ -62,6 +64,23 @@ private:
 
 // Regular files and links below folder, relative to it, in a stable order.
 QStringList filesBelow(const QString& folder);
+
+// One file to copy, and where to.
+struct FileCopy {
+    QString source;
+    QString destination;
+};
+
+// Copies on a few threads at once, into folders that exist already; the
+// copier is called from all of them. The first failure keeps the threads from
+// starting further files and is rethrown once every copy under way has ended,
+// so nothing writes into the destinations afterwards. Counts for progress
+// start after alreadyDone, of total, and arrive in order. With startWriteBack
+// each copied file is handed to the disk while the others are copied, so a
+// sync of the file system afterwards has less left to wait for.
+void copyFilesAtOnce(const QList<FileCopy>& copies, const MigrationFileCopier& copier,
+                     const FileCountCallback& progress, int alreadyDone, int total,
+                     bool startWriteBack);
 
 // Copies the files (relativeFiles, as filesBelow gives them) of from into to,
 // creating folders as needed; links are copied as links. Counts for progress

@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QThread>
 
+#include <atomic>
+
 #include <qcoro/qcorofuture.h>
 
 #include "await_support.h"
@@ -684,7 +686,7 @@ TEST_F(DiaryMigrationServiceTest, FailedCopyLeavesTheDiaryWholeAndNoBackupAnywhe
                     manifestWith("[" + entryWithMedia("e", "media/a.jpg") + ", " +
                                  entryWithMedia("f", "media/b.jpg") + "]"),
                     {"media/a.jpg", "media/b.jpg"});
-    int copies = 0;
+    std::atomic<int> copies{0};
     DiaryMigrationService failingCopy([&](const QString& from, const QString& to) {
         if (++copies == 2) throw MigrationError("No space left on device");
         copyMigrationFile(from, to);
@@ -728,7 +730,7 @@ TEST_F(DiaryMigrationServiceTest, AnExportLeavesOutAGoneFileAndAFailedOneLeavesN
 
     // The drive holds a file of the user's, which stays.
     writeBytes(path("usb2") + "/notes.txt", "mine");
-    int copied = 0;
+    std::atomic<int> copied{0};
     DiaryMigrationService failingCopy([&](const QString& from, const QString& to) {
         if (++copied == 2) throw MigrationError("No space left on device");
         copyMigrationFile(from, to);
