@@ -44,7 +44,8 @@ using namespace velmora;
 
 namespace {
 
-// Holds every file copy of a migration until the test lets it through.
+// Holds every file copy of a migration until the test lets it through. The
+// copies run on several threads, so more than one may wait at the gate.
 struct CopyGate {
     QSemaphore permits;
     std::atomic<bool> open{false};
@@ -297,7 +298,7 @@ TEST_F(MigrationPageTest, WhileExportingImportIsDisabledAndProgressShows) {
     MigrationPage* page = openPage();
     picker->directoryAnswers.enqueue(path(QStringLiteral("exports")));
     page->exportButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return gate->entered == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return gate->entered >= 1; }));
     QCoreApplication::processEvents();
 
     EXPECT_TRUE(page->isExporting());
@@ -412,7 +413,7 @@ TEST_P(MigrationPageLockTest, TheImportHoldsTheLockUntilTheHoldersHaveReloaded) 
     picker->directoryAnswers.enqueue(package);
     page->importButton()->click();
     answerConfirmation(true);
-    ASSERT_TRUE(test::waitUntil([&] { return gate->entered == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return gate->entered >= 1; }));
     QCoreApplication::processEvents();
 
     EXPECT_TRUE(DataLayerLock::instance().busy());
@@ -453,7 +454,7 @@ TEST_F(MigrationPageTest, APageClosedDuringTheImportStillLeavesTheDiaryReloaded)
     picker->directoryAnswers.enqueue(writePackage(QStringLiteral("package"), true));
     page->importButton()->click();
     answerConfirmation(true);
-    ASSERT_TRUE(test::waitUntil([&] { return gate->entered == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return gate->entered >= 1; }));
 
     router->go(QStringLiteral("/"));
     ASSERT_TRUE(test::waitUntil([&] { return guard.isNull(); }));
@@ -496,7 +497,7 @@ TEST_F(MigrationPageTest, PicturesDuringAnImport) {
         picker->directoryAnswers.enqueue(writePackage(QStringLiteral("package"), true));
         page->importButton()->click();
         answerConfirmation(true);
-        ASSERT_TRUE(test::waitUntil([&] { return gate->entered == before + 1; }));
+        ASSERT_TRUE(test::waitUntil([&] { return gate->entered >= before + 1; }));
         gate->permits.release(1);
         ASSERT_TRUE(test::waitUntil([&] {
             return page->importProgress()->countText().startsWith(QStringLiteral("1 / "));
