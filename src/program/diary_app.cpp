@@ -2,12 +2,14 @@
 
 #include "core/controllers/diary_controller.h"
 #include "core/controllers/diary_controller_providers.h"
+#include "core/domain/diary_mood.h"
 #include "core/localization/app_strings.h"
 #include "core/settings/settings_providers.h"
 #include "kit/theme_hub.h"
 #include "program/app_shell_providers.h"
 #include "program/window_identity_sync.h"
 #include "ui/widgets/app_startup_lock_gate.h"
+#include "ui/widgets/entry_list_preview.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -59,6 +61,12 @@ DiaryApp::DiaryApp(QMainWindow* window, std::shared_ptr<AppContainer> container)
     rebuild();
     m_container->observe(appThemeControllerProvider, this, [this] { applyTheme(); });
     applyTheme();
+    if (m_window) {
+        // Drawn on the pool while the window is built: the first cards show them.
+        QStringList emojis;
+        for (const DiaryMood& mood : DiaryMood::defaults()) emojis << mood.emoji;
+        prepareMoodEmojis(emojis);
+    }
 
     if (m_window) {
         m_window->setWindowTitle(windowTitle());

@@ -37,6 +37,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -334,6 +336,12 @@ void HomeList::setEntries(const QList<DiaryEntry>& entries) {
             (*m_matches)[i] = matched.contains(entries.at(i).id);
     }
     m_entries = entries;
+    // The moods of the first screen are drawn on the pool while it is laid out.
+    QStringList emojis;
+    for (int i = 0; i < std::min<qsizetype>(m_entries.size(), 24); ++i)
+        emojis << m_entries.at(i).mood.emoji;
+    emojis.removeDuplicates();
+    prepareMoodEmojis(emojis);
     m_corpus.reset();
     m_onThisDay = onThisDay(m_entries, today());
     m_inFilter = m_filter.positionsIn(m_entries);

@@ -4,6 +4,7 @@
 
 #include "core/localization/app_strings.h"
 #include "core/search/search_document.h"
+#include "kit/emoji_pictures.h"
 #include "kit/focus_ring.h"
 #include "kit/kept_picture.h"
 #include "kit/pill.h"
@@ -11,6 +12,7 @@
 #include "ui/media/audio_attachment_tile.h"
 #include "ui/media/visual_media_tile.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -205,22 +207,33 @@ public:
         update();
     }
 
+    static EmojiPictures::Look look(const QFont& font, const QColor& pen, qreal pixelRatio) {
+        QFont f = font;
+        f.setPixelSize(28);
+        return {f, pen, QSize(40, 40), pixelRatio};
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
-        QFont f = font();
-        f.setPixelSize(28);
+        if (m_emoji.isEmpty()) return;
+        // A colour emoji is costly to draw, and a scrolling list draws it on
+        // every step: one picture serves every card of that mood.
         QPainter p(this);
-        // A colour emoji is costly to draw, and a scrolling list draws it on every step.
-        m_picture.paint(p, this, rect(), std::pair{m_emoji, f}, [&](QPainter& picture) {
-            picture.setFont(f);
-            picture.drawText(rect(), Qt::AlignCenter, m_emoji);
-        });
+        p.drawImage(QPoint(0, 0),
+                    EmojiPictures::picture(m_emoji, look(font(), palette().color(foregroundRole()),
+                                                         devicePixelRatioF())));
     }
 
 private:
     QString m_emoji;
-    KeptPicture<std::pair<QString, QFont>> m_picture;
 };
+
+void prepareMoodEmojis(const QStringList& emojis) {
+    EmojiPictures::prepare(
+        emojis,
+        EmojiLabel::look(QApplication::font(), QApplication::palette().color(QPalette::WindowText),
+                         qApp ? qApp->devicePixelRatio() : 1.0));
+}
 
 struct EntryListPreview::Layout {
     int height = 0;

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -133,6 +134,10 @@ private:
     const QStringList& brokenLines(BrokenLines& memo, const QString& text, const QFont& font,
                                    qreal width, int maxLines) const;
 };
+
+// Has the pictures of these mood emojis made ahead, off the UI thread, as the
+// cards will show them: the first card then waits for no font to load.
+void prepareMoodEmojis(const QStringList& emojis);
 
 // The home list's card: mood emoji, title and date, place pill and edit button,
 // thumbnails, excerpt, tags and audio; a tap opens the entry.
