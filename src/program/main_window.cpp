@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFutureWatcher>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace velmora::host {
 
@@ -158,16 +160,32 @@ void MainWindow::configureCameraPermissionsChannel() {
 
 void MainWindow::applyApplicationIcon(const QString& path) {
     const QString cleaned = path.trimmed();
-    QImage picture;
-    if (!cleaned.isEmpty()) {
+    const quint64 request = ++m_iconRequested;
+    if (cleaned.isEmpty()) {
+        setApplicationIcon(QImage(), request);
+        return;
+    }
+    // At start this comes while the first frame is being made, which reading
+    // and rounding the picture would hold back by milliseconds.
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request] {
+        watcher->deleteLater();
+        if (request == m_iconRequested) setApplicationIcon(watcher->result(), request);
+    });
+    watcher->setFuture(QtConcurrent::run([cleaned] {
         QImageReader reader(cleaned);
         reader.setAutoTransform(true);
-        picture = reader.read();
-    }
-    QIcon icon = picture.isNull() ? m_defaultApplicationIcon
-                                  : QIcon(QPixmap::fromImage(roundedApplicationIcon(picture)));
+        const QImage picture = reader.read();
+        return picture.isNull() ? QImage() : roundedApplicationIcon(picture);
+    }));
+}
+
+void MainWindow::setApplicationIcon(const QImage& rounded, quint64 request) {
+    const QIcon icon =
+        rounded.isNull() ? m_defaultApplicationIcon : QIcon(QPixmap::fromImage(rounded));
     QApplication::setWindowIcon(icon);
     setWindowIcon(icon);
+    m_iconApplied = request;
 }
 
 QImage MainWindow::roundedApplicationIcon(const QImage& source) {

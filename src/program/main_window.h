@@ -29,8 +29,12 @@ public:
     const QIcon& defaultApplicationIcon() const { return m_defaultApplicationIcon; }
 
     // Sets the icon to the rounded picture at path; an empty, missing or
-    // unreadable path restores the start-up icon.
+    // unreadable path restores the start-up icon. The picture is read and
+    // rounded on the thread pool: the icon changes a moment later, and of
+    // several requests meanwhile the last one counts.
     void applyApplicationIcon(const QString& path);
+    // A requested icon is still being read.
+    bool applicationIconPending() const { return m_iconApplied != m_iconRequested; }
 
     // The picture with its corners cut at the icon radius ratio.
     static QImage roundedApplicationIcon(const QImage& source);
@@ -43,11 +47,15 @@ protected:
 
 private:
     QCoro::Task<void> closeWhenAllowed();
+    // The rounded picture, or the start-up icon for a null one.
+    void setApplicationIcon(const QImage& rounded, quint64 request);
     void configureWindowIdentityChannel();
     void configureCameraPermissionsChannel();
 
     std::shared_ptr<CapturePermissionService> m_permissions;
     QIcon m_defaultApplicationIcon;
+    quint64 m_iconRequested = 0;
+    quint64 m_iconApplied = 0;
     bool m_askingToClose = false;
     bool m_closeWaitsForData = false;
     bool m_closeAllowed = false;

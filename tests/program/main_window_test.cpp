@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
 
 using namespace velmora;
 using namespace velmora::host;
@@ -53,6 +55,11 @@ class HostWindowTest : public ::testing::Test {
 protected:
     std::shared_ptr<FakePermissions> permissions = std::make_shared<FakePermissions>();
     MainWindow window{permissions};
+
+    // The picture is read on the pool; this waits until the icon is set.
+    bool iconApplied() {
+        return QTest::qWaitFor([&] { return !window.applicationIconPending(); }, 5000);
+    }
 };
 
 QString writeSquare(const QTemporaryDir& dir, QColor color) {
@@ -118,6 +125,7 @@ TEST_F(HostWindowTest, BlankTitleKeepsTitleButStillAppliesIcon) {
                                       {QStringLiteral("preferDarkFrame"), true}});
     EXPECT_EQ(a.kind, 0);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("日记"));
+    ASSERT_TRUE(iconApplied());
     EXPECT_FALSE(QApplication::windowIcon().isNull());
 
     call(MainWindow::windowIdentityChannel, QStringLiteral("applyWindowIdentity"),
@@ -133,12 +141,38 @@ TEST_F(HostWindowTest, EmptyOrUnreadableIconPathRestoresTheStartupIcon) {
          {QVariant(QString()), QVariant(QStringLiteral("   ")), QVariant(5),
           QVariant(dir.filePath(QStringLiteral("missing.png")))}) {
         window.applyApplicationIcon(path);
+        ASSERT_TRUE(iconApplied());
         EXPECT_FALSE(QApplication::windowIcon().isNull());
         call(MainWindow::windowIdentityChannel, QStringLiteral("applyWindowIdentity"),
              QVariantMap{{QStringLiteral("iconPath"), restore}});
+        ASSERT_TRUE(iconApplied());
         EXPECT_EQ(QApplication::windowIcon().cacheKey(), window.defaultApplicationIcon().cacheKey())
             << restore.toString().toStdString();
     }
+}
+
+// A picture still being read when the next request comes is not set after it.
+TEST_F(HostWindowTest, TheLastIconRequestedWinsOverOneStillBeingRead) {
+    QTemporaryDir dir;
+    const QString red = writeSquare(dir, Qt::red);
+    for (const bool restore : {true, false}) {
+        window.applyApplicationIcon(red);
+        if (restore) {
+            window.applyApplicationIcon(QString());
+        } else {
+            window.applyApplicationIcon(dir.filePath(QStringLiteral("missing.png")));
+        }
+        ASSERT_TRUE(iconApplied());
+        // Time for the red picture's job to end too.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::windowIcon().cacheKey(),
+                  window.defaultApplicationIcon().cacheKey());
+        EXPECT_EQ(window.windowIcon().cacheKey(), window.defaultApplicationIcon().cacheKey());
+    }
+    window.applyApplicationIcon(red);
+    ASSERT_TRUE(iconApplied());
+    EXPECT_EQ(window.windowIcon().pixmap(16).toImage().pixelColor(8, 6), QColor(Qt::red));
 }
 
 TEST_F(HostWindowTest, RoundedIconCutsCornersAtTheRatio) {

@@ -39,14 +39,34 @@ CustomPicture decodeCustomPicture(const QString& path) {
     return result;
 }
 
-QByteArray presetPng(AppIconPreset preset) { return encodePng(renderAppIconPreset(preset)); }
+// A preset's picture, and whether the file at path holds it already.
+struct PresetPicture {
+    QByteArray png;
+    bool stored = false;
+};
+
+// Drawn and compared on the pool. At every start the stored picture is the
+// same one, and writing it again had the UI thread wait for the disk.
+PresetPicture presetPicture(AppIconPreset preset, const QString& path) {
+    PresetPicture result;
+    result.png = encodePng(renderAppIconPreset(preset));
+    QFile file(path);
+    result.stored = file.size() == result.png.size() && file.open(QIODevice::ReadOnly) &&
+                    file.readAll() == result.png;
+    return result;
+}
 
 }  // namespace
 
-QString AppIconStorage::settingsFileName() { return QStringLiteral("app_icon_settings.json"); }
-QString AppIconStorage::pictureFileName() { return QStringLiteral("app_icon_window.png"); }
+QString AppIconStorage::settingsFileName() {
+    return QStringLiteral("app_icon_settings.json");
+}
+QString AppIconStorage::pictureFileName() {
+    return QStringLiteral("app_icon_window.png");
+}
 
-AppIconSelection appIconSelectionForFile(AppIconMode mode, AppIconPreset preset, const QString& path) {
+AppIconSelection appIconSelectionForFile(AppIconMode mode, AppIconPreset preset,
+                                         const QString& path) {
     AppIconSelection s;
     s.mode = mode;
     s.preset = preset;
@@ -57,10 +77,12 @@ AppIconSelection appIconSelectionForFile(AppIconMode mode, AppIconPreset preset,
 }
 
 QCoro::Task<AppIconSelection> AppIconStorage::writePresetPicture(AppIconPreset preset) {
-    QFuture<QByteArray> drawing = QtConcurrent::run(presetPng, preset);
-    const QByteArray png = co_await drawing;
-    SettingsFolder::writeBytes(pictureFileName(), png);
-    co_return appIconSelectionForFile(AppIconMode::preset, preset, SettingsFolder::filePath(pictureFileName()));
+    QFuture<PresetPicture> drawing =
+        QtConcurrent::run(presetPicture, preset, SettingsFolder::filePath(pictureFileName()));
+    const PresetPicture picture = co_await drawing;
+    if (!picture.stored) SettingsFolder::writeBytes(pictureFileName(), picture.png);
+    co_return appIconSelectionForFile(AppIconMode::preset, preset,
+                                      SettingsFolder::filePath(pictureFileName()));
 }
 
 QCoro::Task<AppIconSelection> AppIconStorage::read() {
@@ -69,8 +91,9 @@ QCoro::Task<AppIconSelection> AppIconStorage::read() {
     if (const auto object = SettingsFolder::readObject(settingsFileName())) {
         auto text = [&](const char* key) -> QString {
             const auto it = object->find(key);
-            return it != object->end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                          : QString();
+            return it != object->end() && it->is_string()
+                       ? QString::fromStdString(it->get<std::string>())
+                       : QString();
         };
         mode = appIconModeFromName(text("mode")).value_or(AppIconMode::preset);
         preset = appIconPresetFromName(text("app_icon")).value_or(AppIconPreset::orbital);
@@ -108,6 +131,8 @@ QCoro::Task<AppIconSelection> AppIconStorage::writeCustomImage(QString path) {
                                       SettingsFolder::filePath(pictureFileName()));
 }
 
-QCoro::Task<AppIconSelection> AppIconStorage::reset() { co_return co_await writePreset(AppIconPreset::orbital); }
+QCoro::Task<AppIconSelection> AppIconStorage::reset() {
+    co_return co_await writePreset(AppIconPreset::orbital);
+}
 
 }  // namespace velmora

@@ -1,12 +1,14 @@
-#include "core/identity/app_icon_controller.h"
 #include "core/identity/app_icon_storage.h"
+#include "core/identity/app_icon_controller.h"
 
 #include "core/platform/settings_folder.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 using namespace velmora;
@@ -46,6 +48,11 @@ TEST(AppIconPictures, PresetsAre256RgbaAndFollowTheDrawingRules) {
 
 namespace {
 
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString writeImage(const QString& name, const QImage& image) {
     const QString path = test::homePath() + QLatin1Char('/') + name;
     image.save(path, "PNG");
@@ -61,13 +68,15 @@ TEST(AppIconStorage, CustomPicturesAreCroppedFromTheCentreAndScaled) {
         for (int x = 50; x < 350; ++x) source.setPixel(x, y, qRgb(0, 0, 255));
     }
     AppIconStorage storage;
-    const AppIconSelection selection = test::await(storage.writeCustomImage(writeImage("wide.png", source)));
+    const AppIconSelection selection =
+        test::await(storage.writeCustomImage(writeImage("wide.png", source)));
     EXPECT_TRUE(selection.isCustom());
     EXPECT_EQ(selection.customImagePath, selection.iconFilePath);
     const QImage stored(selection.iconFilePath);
     ASSERT_EQ(stored.size(), QSize(256, 256));
     // Only the blue square (x 50 to 349) survives the crop.
-    for (QPoint p : {QPoint(0, 0), QPoint(255, 128), QPoint(0, 255)}) EXPECT_EQ(stored.pixel(p), qRgb(0, 0, 255));
+    for (QPoint p : {QPoint(0, 0), QPoint(255, 128), QPoint(0, 255)})
+        EXPECT_EQ(stored.pixel(p), qRgb(0, 0, 255));
 
     const auto settings = SettingsFolder::readObject(AppIconStorage::settingsFileName());
     ASSERT_TRUE(settings.has_value());
@@ -75,7 +84,8 @@ TEST(AppIconStorage, CustomPicturesAreCroppedFromTheCentreAndScaled) {
     // A 1 x 1 picture is accepted too.
     QImage dot(1, 1, QImage::Format_RGB32);
     dot.fill(Qt::green);
-    const QImage scaled(test::await(storage.writeCustomImage(writeImage("dot.png", dot))).iconFilePath);
+    const QImage scaled(
+        test::await(storage.writeCustomImage(writeImage("dot.png", dot))).iconFilePath);
     EXPECT_EQ(scaled.size(), QSize(256, 256));
 }
 
@@ -119,4 +129,38 @@ TEST(AppIconStorage, BadPicturesFailWithTheirMessagesAndKeepTheOldIcon) {
     EXPECT_EQ(resolveAppIconSelection(controller.state()).preset, AppIconPreset::navigator);
     EXPECT_EQ(SettingsFolder::readObject(AppIconStorage::settingsFileName())->dump(),
               R"({"mode":"preset","app_icon":"navigator"})");
+}
+
+// A start reads the preset's picture again: the same bytes are left as they
+// are, while a picture spoilt or of another preset is written anew.
+TEST(AppIconStorage, APresetPictureIsWrittenOnlyWhenItsBytesDiffer) {
+    AppIconStorage storage;
+    const QString path = test::await(storage.writePreset(AppIconPreset::sunrise)).iconFilePath;
+    const QByteArray sunrise = readFile(path);
+    ASSERT_FALSE(sunrise.isEmpty());
+    const QDateTime past = QDateTime::currentDateTime().addDays(-3);
+    const auto setPast = [&] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(past, QFileDevice::FileModificationTime));
+    };
+    setPast();
+    const AppIconSelection again = test::await(storage.read());
+    EXPECT_EQ(again.preset, AppIconPreset::sunrise);
+    EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), past.toSecsSinceEpoch());
+    EXPECT_EQ(again.iconModifiedMillis, QFileInfo(path).lastModified().toMSecsSinceEpoch());
+
+    for (const QByteArray& spoilt :
+         {sunrise.left(sunrise.size() / 2), QByteArray(sunrise).replace(40, 4, "abcd")}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(spoilt);
+        file.close();
+        setPast();
+        test::await(storage.read());
+        EXPECT_EQ(readFile(path), sunrise);
+        EXPECT_GT(QFileInfo(path).lastModified(), past.addSecs(60));
+    }
+    test::await(storage.writePreset(AppIconPreset::navigator));
+    EXPECT_NE(readFile(path), sunrise);
 }
