@@ -5,6 +5,7 @@
 #include "core/domain/diary_mood.h"
 #include "core/localization/app_strings.h"
 #include "core/settings/settings_providers.h"
+#include "kit/stock_widget_style_sheet.h"
 #include "kit/theme_hub.h"
 #include "program/app_shell_providers.h"
 #include "program/window_identity_sync.h"
@@ -163,8 +164,7 @@ void DiaryApp::applyTheme() {
     palette.setColor(QPalette::ToolTipBase, theme.tooltip.background);
     palette.setColor(QPalette::ToolTipText, theme.tooltip.foreground);
     QApplication::setPalette(palette);
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        app->setStyleSheet(theme.styleSheet());
+    applyStockWidgetStyleSheet(theme.styleSheet());
     hub.publish(std::move(theme));
     if (!before.isNull()) crossFade(before);
 }

@@ -1,6 +1,7 @@
 #include "ui/pages/home_search_field.h"
 
 #include "core/localization/app_strings.h"
+#include "kit/stock_widget_style_sheet.h"
 #include "kit/theme_hub.h"
 
 #include <QKeyEvent>
@@ -22,6 +23,8 @@ HomeSearchField::HomeSearchField(QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
     setClearButtonEnabled(true);
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    // It paints its own box; the theme's text-field rules would draw another.
+    keepOutOfStockWidgetStyleSheet(this);
     applyTheme();
 }
 
