@@ -18,12 +18,38 @@ QString keyOf(const QString& text, const EmojiPictures::Look& look) {
            QString::number(look.pixelRatio);
 }
 
-// A key is present from the moment its picture is asked for; its image stays
-// null until the pool has drawn it.
+// A key is present from the moment its picture is asked for. Whoever draws
+// it first marks it, so the other one waits for it rather than drawing again.
+struct Picture {
+    QImage image;
+    bool drawing = false;
+};
+
 struct Pictures {
     QMutex mutex;
     QWaitCondition drawn;
-    QHash<QString, QImage> byKey;
+    QHash<QString, Picture> byKey;
+
+    // Under the mutex: the picture, drawn here unless another thread is at it.
+    QImage take(QMutexLocker<QMutex>& lock, const QString& key, const QString& text,
+                const EmojiPictures::Look& look) {
+        // Bounded, should a thread drawing it be held up: then this one draws.
+        const QDeadlineTimer deadline(500);
+        for (;;) {
+            Picture& entry = byKey[key];
+            if (!entry.image.isNull()) return entry.image;
+            if (!entry.drawing || !drawn.wait(&mutex, deadline)) break;
+        }
+        byKey[key].drawing = true;
+        lock.unlock();
+        QImage image = EmojiPictures::draw(text, look);
+        lock.relock();
+        Picture& entry = byKey[key];
+        entry.image = image;
+        entry.drawing = false;
+        drawn.wakeAll();
+        return image;
+    }
 };
 
 Pictures& pictures() {
@@ -53,41 +79,27 @@ void EmojiPictures::prepare(const QStringList& texts, const Look& look) {
         for (const QString& text : texts) {
             const QString key = keyOf(text, look);
             if (text.isEmpty() || kept.byKey.contains(key)) continue;
-            kept.byKey.insert(key, QImage());
+            kept.byKey.insert(key, Picture());
             missing << text;
         }
     }
     if (missing.isEmpty()) return;
     // One job for all: the font's tables are loaded once, then each picture
-    // is cheap.
+    // is cheap. A picture a widget has drawn meanwhile is not drawn again.
     (void)QtConcurrent::run([missing, look] {
-        for (const QString& text : missing) {
-            QImage image = draw(text, look);
-            Pictures& kept = pictures();
-            const QMutexLocker lock(&kept.mutex);
-            kept.byKey.insert(keyOf(text, look), std::move(image));
-            kept.drawn.wakeAll();
-        }
+        Pictures& kept = pictures();
+        QMutexLocker lock(&kept.mutex);
+        for (const QString& text : missing) kept.take(lock, keyOf(text, look), text, look);
     });
 }
 
 QImage EmojiPictures::picture(const QString& text, const Look& look) {
-    const QString key = keyOf(text, look);
     Pictures& kept = pictures();
-    {
-        QMutexLocker lock(&kept.mutex);
-        // Waiting costs less than drawing: the pool has loaded the font already.
-        QDeadlineTimer deadline(1000);
-        for (auto it = kept.byKey.constFind(key); it != kept.byKey.constEnd();
-             it = kept.byKey.constFind(key)) {
-            if (!it->isNull()) return *it;
-            if (!kept.drawn.wait(&kept.mutex, deadline)) break;
-        }
-    }
-    QImage image = draw(text, look);
-    const QMutexLocker lock(&kept.mutex);
-    kept.byKey.insert(key, image);
-    return image;
+    QMutexLocker lock(&kept.mutex);
+    // Waiting for one the pool is drawing costs less than drawing it here, with
+    // a font this thread has not loaded yet; one the pool has not begun is
+    // drawn here.
+    return kept.take(lock, keyOf(text, look), text, look);
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "kit/emoji_pictures.h"
 
 #include <QApplication>
+#include <QSemaphore>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,29 @@ TEST(EmojiPictures, EachLookHasItsOwnPicture) {
     EXPECT_EQ(doubled.size(), QSize(80, 80));
     EXPECT_EQ(doubled.devicePixelRatio(), 2.0);
     EXPECT_EQ(EmojiPictures::picture(heart, lookWith(Qt::red)).cacheKey(), red.cacheKey());
+}
+
+// With every thread of the pool held, the job made ahead cannot begin: the
+// widget's thread draws the picture at once, and the job, once it runs, does
+// not draw it again.
+TEST(EmojiPictures, OneThePoolHasNotBegunIsDrawnHereAndNotAgain) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QSemaphore held, release;
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&] {
+            held.release();
+            release.acquire();
+        });
+    }
+    ASSERT_TRUE(held.tryAcquire(threads, 10000));
+    const EmojiPictures::Look look = lookWith(Qt::darkGreen);
+    EmojiPictures::prepare({QStringLiteral("😺")}, look);
+    const QImage here = EmojiPictures::picture(QStringLiteral("😺"), look);
+    release.release(threads);
+    pool->waitForDone();
+    EXPECT_EQ(here, EmojiPictures::draw(QStringLiteral("😺"), look));
+    EXPECT_EQ(EmojiPictures::picture(QStringLiteral("😺"), look).cacheKey(), here.cacheKey());
 }
 
 }  // namespace
