@@ -175,6 +175,19 @@ TEST_F(HostWindowTest, TheLastIconRequestedWinsOverOneStillBeingRead) {
     EXPECT_EQ(window.windowIcon().pixmap(16).toImage().pixelColor(8, 6), QColor(Qt::red));
 }
 
+// A window closed while its icon is read leaves the reading behind safely.
+TEST(HostWindowIcon, AWindowGoneWhileItsIconIsReadIsLeftAlone) {
+    QTemporaryDir dir;
+    const QString red = writeSquare(dir, Qt::red);
+    const QIcon before = QApplication::windowIcon();
+    auto window = std::make_unique<MainWindow>(std::make_shared<FakePermissions>());
+    window->applyApplicationIcon(red);
+    window.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::windowIcon().cacheKey(), before.cacheKey());
+}
+
 TEST_F(HostWindowTest, RoundedIconCutsCornersAtTheRatio) {
     QImage source(200, 100, QImage::Format_ARGB32);
     source.fill(Qt::green);
