@@ -248,18 +248,22 @@ MigrationManifest readManifestFile(const QString& packageFolder) {
 }
 
 // Every media file the package lists, checked before anything is touched.
+// Runs of entries are checked side by side, each with a resolver of its own;
+// the first bad file in the package's order is the one reported.
 QList<QStringList> checkPackage(const MigrationManifest& manifest, const QString& packageFolder,
                                 const MigrationDataFolders& folders) {
     checkImportFolders(folders, packageFolder);
-    PackageMediaResolver resolver(packageFolder, folders);
-    QList<QStringList> sources;
-    sources.reserve(manifest.entries.size());
-    for (const MigrationEntry& entry : manifest.entries) {
-        QStringList paths;
-        for (const MigrationMedia& media : entry.media)
-            paths << resolver.resolve(media.relativePath);
-        sources << paths;
-    }
+    QList<QStringList> sources(manifest.entries.size());
+    QStringList* checked = sources.data();
+    forEachRunAtOnce(manifest.entries.size(), [&](qsizetype begin, qsizetype end) {
+        PackageMediaResolver resolver(packageFolder, folders);
+        for (qsizetype e = begin; e < end; ++e) {
+            QStringList paths;
+            for (const MigrationMedia& media : manifest.entries.at(e).media)
+                paths << resolver.resolve(media.relativePath);
+            checked[e] = std::move(paths);
+        }
+    });
     return sources;
 }
 

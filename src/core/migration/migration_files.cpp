@@ -194,6 +194,40 @@ void copyFilesAtOnce(const QList<FileCopy>& copies, const MigrationFileCopier& c
     }
 }
 
+void forEachRunAtOnce(qsizetype count, const std::function<void(qsizetype, qsizetype)>& work) {
+    // Below this a run costs more to start than it saves.
+    constexpr qsizetype kSmallestRun = 256;
+    const qsizetype runs =
+        std::clamp<qsizetype>(count / kSmallestRun, 1, static_cast<qsizetype>(copyThreadCount()));
+    if (runs <= 1) {
+        work(0, count);
+        return;
+    }
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(runs));
+    const auto run = [&](qsizetype index) {
+        try {
+            work(count * index / runs, count * (index + 1) / runs);
+        } catch (...) {
+            failures[static_cast<size_t>(index)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    qsizetype started = 1;
+    for (; started < runs; ++started) {
+        try {
+            helpers.emplace_back(run, started);
+        } catch (const std::system_error&) {
+            break;  // the rest on this thread
+        }
+    }
+    run(0);
+    for (qsizetype index = started; index < runs; ++index) run(index);
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
+}
+
 void copyMigrationFile(const QString& source, const QString& destination) {
     const auto failWith = [&](int code) {
         throw MigrationError(u"Cannot copy "_s + source + u" to "_s + destination + u": "_s +

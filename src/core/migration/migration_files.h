@@ -82,6 +82,12 @@ void copyFilesAtOnce(const QList<FileCopy>& copies, const MigrationFileCopier& c
                      const FileCountCallback& progress, int alreadyDone, int total,
                      bool startWriteBack);
 
+// Splits [0, count) into runs, one a thread (a few threads), and calls
+// work(begin, end) for each, returning once all have ended. A run stops at its
+// first failure; the failure of the earliest run that failed is rethrown, so
+// work that goes through its part in order fails as it would on one thread.
+void forEachRunAtOnce(qsizetype count, const std::function<void(qsizetype, qsizetype)>& work);
+
 // Copies the files (relativeFiles, as filesBelow gives them) of from into to,
 // creating folders as needed; links are copied as links. Counts for progress
 // start after alreadyDone, of total.

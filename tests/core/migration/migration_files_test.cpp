@@ -111,4 +111,33 @@ TEST_F(CopyFilesAtOnceTest, AFailureStopsTheRestAndWaitsForTheCopiesUnderWay) {
     EXPECT_EQ(copied.size(), started.load() - 1);
 }
 
+// Each item once, in runs that cover the whole range; the failure given is
+// the earliest in order, though a later run fails first.
+TEST(ForEachRunAtOnce, CoversEveryItemOnceAndGivesTheEarliestFailure) {
+    for (const qsizetype count : {qsizetype(0), qsizetype(10), qsizetype(5000)}) {
+        std::vector<std::atomic<int>> seen(static_cast<size_t>(count));
+        forEachRunAtOnce(count, [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i) ++seen[static_cast<size_t>(i)];
+        });
+        for (const auto& times : seen) EXPECT_EQ(times.load(), 1);
+    }
+    std::atomic<bool> laterFailed{false};
+    const std::string failure = failureText([&] {
+        forEachRunAtOnce(5000, [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i) {
+                if (i == 4900) {
+                    laterFailed = true;
+                    throw MigrationError("item 4900");
+                }
+                if (i == 100) {
+                    // Fails only once the later run has failed.
+                    while (!laterFailed) std::this_thread::sleep_for(1ms);
+                    throw MigrationError("item 100");
+                }
+            }
+        });
+    });
+    EXPECT_EQ(failure, "item 100");
+}
+
 }  // namespace
