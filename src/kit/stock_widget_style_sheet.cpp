@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -18,12 +20,34 @@ constexpr const char* kOwnSheet = "velmoraOwnSheet";
 constexpr const char* kGivenSheet = "velmoraGivenSheet";
 constexpr const char* kKeptOut = "velmoraKeptOutOfSheet";
 
-// Labels take the theme's text colour from the palette, as they stay see-through
-// by themselves; tool tips are labels of Qt's own.
-bool takesTheSheet(const QWidget* widget) {
-    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
-           qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QScrollBar*>(widget) ||
-           qobject_cast<const QMenu*>(widget) || widget->inherits("QTipLabel");
+// The class whose rules a widget takes: labels take the theme's text colour
+// from the palette, as they stay see-through by themselves; tool tips are
+// labels of Qt's own. Empty for a widget the sheet leaves alone.
+QString sheetClassOf(const QWidget* widget) {
+    if (qobject_cast<const QLineEdit*>(widget)) return QStringLiteral("QLineEdit");
+    if (qobject_cast<const QTextEdit*>(widget)) return QStringLiteral("QTextEdit");
+    if (qobject_cast<const QPlainTextEdit*>(widget)) return QStringLiteral("QPlainTextEdit");
+    if (qobject_cast<const QScrollBar*>(widget)) return QStringLiteral("QScrollBar");
+    if (qobject_cast<const QMenu*>(widget)) return QStringLiteral("QMenu");
+    if (widget->inherits("QTipLabel")) return QStringLiteral("QToolTip");
+    return {};
+}
+
+// The rules of sheet whose selectors name the class. Each widget parses the
+// sheet it is given on its own: a text field need not parse the scroll bars'
+// rules, nor a scroll bar the text fields'.
+QString rulesFor(const QString& sheet, const QString& className) {
+    const QRegularExpression named(QStringLiteral("\\b%1\\b").arg(className));
+    QString rules;
+    qsizetype start = 0;
+    for (qsizetype end = sheet.indexOf(u'}'); end >= 0; end = sheet.indexOf(u'}', start)) {
+        const QStringView rule = QStringView(sheet).mid(start, end + 1 - start);
+        const qsizetype brace = rule.indexOf(u'{');
+        if (brace > 0 && named.match(rule.left(brace)).hasMatch())
+            rules += rule.trimmed().toString() + QLatin1Char('\n');
+        start = end + 1;
+    }
+    return rules;
 }
 
 // The sheet's "QScrollArea { background: transparent; border: none; }" and
@@ -47,10 +71,18 @@ class StockStyler : public QObject {
 public:
     QString sheet;
 
+    void setSheet(const QString& value) {
+        sheet = value;
+        m_rules.clear();
+    }
+
     void give(QWidget* widget) {
-        if (m_giving || sheet.isEmpty() || !takesTheSheet(widget) ||
-            widget->property(kKeptOut).toBool())
-            return;
+        if (m_giving || sheet.isEmpty() || widget->property(kKeptOut).toBool()) return;
+        const QString className = sheetClassOf(widget);
+        if (className.isEmpty()) return;
+        auto rules = m_rules.constFind(className);
+        if (rules == m_rules.constEnd())
+            rules = m_rules.insert(className, rulesFor(sheet, className));
         const QString current = widget->styleSheet();
         const QVariant given = widget->property(kGivenSheet);
         // Unchanged since it was given, the widget's own part is the one kept;
@@ -58,7 +90,7 @@ public:
         const QString own = given.isValid() && current == given.toString()
                                 ? widget->property(kOwnSheet).toString()
                                 : current;
-        const QString wanted = own.isEmpty() ? sheet : sheet + QLatin1Char('\n') + own;
+        const QString wanted = own.isEmpty() ? *rules : *rules + own;
         if (given.isValid() && current == wanted) return;
         m_giving = true;
         widget->setProperty(kOwnSheet, own);
@@ -86,6 +118,7 @@ protected:
 
 private:
     bool m_giving = false;
+    QHash<QString, QString> m_rules;  // the sheet's rules for each class
 };
 
 StockStyler* styler() {
@@ -103,7 +136,7 @@ StockStyler* styler() {
 void applyStockWidgetStyleSheet(const QString& sheet) {
     StockStyler* installed = styler();
     if (!installed || installed->sheet == sheet) return;
-    installed->sheet = sheet;
+    installed->setSheet(sheet);
     installed->giveAll();
 }
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -106,10 +107,15 @@ TEST(DiaryAppTheme, StockWidgetsWearTheThemeWhileLabelsKeepTheirColours) {
     EXPECT_NE(styleName(label), QStringLiteral("QStyleSheetStyle"));
     EXPECT_NE(styleName(painted), QStringLiteral("QStyleSheetStyle"));
     EXPECT_EQ(coloured->styleSheet(), QStringLiteral("color: #abcdef;"));
-    EXPECT_EQ(field->styleSheet(), ThemeHub::current().styleSheet());
-    EXPECT_TRUE(secret->styleSheet().startsWith(ThemeHub::current().styleSheet()));
-    EXPECT_TRUE(
-        secret->styleSheet().endsWith(QStringLiteral("lineedit-password-character: 8226;")));
+    // Each takes the rules that name its class.
+    const QString firstField = field->styleSheet();
+    EXPECT_TRUE(firstField.contains(QStringLiteral("QLineEdit:focus")));
+    EXPECT_FALSE(firstField.contains(QStringLiteral("QScrollBar")));
+    const QString bar = area->verticalScrollBar()->styleSheet();
+    EXPECT_TRUE(bar.contains(QStringLiteral("QScrollBar::handle")));
+    EXPECT_FALSE(bar.contains(QStringLiteral("QLineEdit")));
+    EXPECT_EQ(secret->styleSheet(),
+              firstField + QStringLiteral("lineedit-password-character: 8226;"));
     EXPECT_EQ(area->frameShape(), QFrame::NoFrame);
     EXPECT_FALSE(area->viewport()->autoFillBackground());
     EXPECT_FALSE(area->widget()->autoFillBackground());
@@ -118,16 +124,19 @@ TEST(DiaryAppTheme, StockWidgetsWearTheThemeWhileLabelsKeepTheirColours) {
     {
         auto controller = container->read(appThemeControllerProvider);
         test::await(controller->future());
-        test::await(controller->setTheme(DiaryThemePreset::night));
+        const bool night = ThemeHub::current().preset == DiaryThemePreset::night;
+        test::await(
+            controller->setTheme(night ? DiaryThemePreset::hacker : DiaryThemePreset::night));
     }
-    EXPECT_EQ(field->styleSheet(), ThemeHub::current().styleSheet());
-    EXPECT_TRUE(secret->styleSheet().startsWith(ThemeHub::current().styleSheet()));
-    EXPECT_TRUE(
-        secret->styleSheet().endsWith(QStringLiteral("lineedit-password-character: 8226;")));
+    const QString otherField = field->styleSheet();
+    EXPECT_NE(otherField, firstField);
+    EXPECT_TRUE(otherField.contains(QStringLiteral("QLineEdit:focus")));
+    EXPECT_EQ(secret->styleSheet(),
+              otherField + QStringLiteral("lineedit-password-character: 8226;"));
     // A sheet the field sets later is its own from then on.
     secret->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-    EXPECT_TRUE(secret->styleSheet().startsWith(ThemeHub::current().styleSheet()));
-    EXPECT_TRUE(secret->styleSheet().endsWith(QStringLiteral("lineedit-password-character: 42;")));
+    EXPECT_EQ(secret->styleSheet(),
+              otherField + QStringLiteral("lineedit-password-character: 42;"));
     {
         auto controller = container->read(appThemeControllerProvider);
         test::await(controller->setTheme(DiaryThemePreset::daylight));
