@@ -151,7 +151,11 @@ void copyFilesAtOnce(const QList<FileCopy>& copies, const MigrationFileCopier& c
                      bool startWriteBack) {
     if (total < 0) total = alreadyDone + static_cast<int>(copies.size());
     std::optional<WriteBackStarter> writeBack;
-    if (startWriteBack && !copies.isEmpty()) writeBack.emplace();
+    try {
+        if (startWriteBack && !copies.isEmpty()) writeBack.emplace();
+    } catch (const std::system_error&) {
+        // No thread for it: the sync afterwards writes everything.
+    }
     std::atomic<qsizetype> next{0};
     std::atomic<bool> failed{false};
     std::mutex mutex;  // guards failure and done, so that counts go out in order
