@@ -23,6 +23,7 @@ public:
         QColor pen;
         QSize size;
         qreal pixelRatio = 1;
+        friend bool operator==(const Look&, const Look&) = default;
     };
 
     // Starts drawing each text that has no picture yet. Returns at once.

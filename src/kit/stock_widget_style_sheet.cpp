@@ -53,15 +53,17 @@ QString rulesFor(const QString& sheet, const QString& className) {
 // The sheet's "QScrollArea { background: transparent; border: none; }" and
 // "QScrollArea > QWidget > QWidget { background: transparent; }", which held
 // for every scroll area, whatever sheet of its own it has.
-void makeSeeThrough(QWidget* widget) {
+void makeAreaSeeThrough(QWidget* widget) {
     if (auto* area = qobject_cast<QScrollArea*>(widget)) {
         area->setFrameShape(QFrame::NoFrame);
         area->setAutoFillBackground(false);
         area->viewport()->setAutoFillBackground(false);
-        return;
     }
-    // The content of a scroll area, which setWidget() makes opaque just
-    // before it shows it.
+}
+
+// The content of a scroll area, which setWidget() makes opaque just before it
+// shows it: so on every show, not only when it is polished.
+void makeContentSeeThrough(QWidget* widget) {
     QWidget* viewport = widget->parentWidget();
     auto* area = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
     if (area && area->viewport() == viewport) widget->setAutoFillBackground(false);
@@ -109,7 +111,8 @@ protected:
         if ((type == QEvent::Polish || type == QEvent::StyleChange || type == QEvent::Show) &&
             object->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(object);
-            if (type != QEvent::StyleChange) makeSeeThrough(widget);
+            if (type == QEvent::Polish) makeAreaSeeThrough(widget);
+            if (type != QEvent::StyleChange) makeContentSeeThrough(widget);
             // A sheet the widget set itself since arrives as a change of style.
             if (type != QEvent::Show) give(widget);
         }

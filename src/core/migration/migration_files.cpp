@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -144,6 +145,24 @@ private:
     std::thread m_thread;  // last: it starts once the rest is there
 };
 
+// Calls job(0) to job(count - 1), each but the first on a thread of its own,
+// and returns once all have ended. A job whose thread cannot be started runs
+// here, after the first.
+void onThreads(int count, const std::function<void(int)>& job) {
+    std::vector<std::thread> helpers;
+    int started = 1;
+    for (; started < count; ++started) {
+        try {
+            helpers.emplace_back(job, started);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    job(0);
+    for (int index = started; index < count; ++index) job(index);
+    for (std::thread& helper : helpers) helper.join();
+}
+
 }  // namespace
 
 void copyFilesAtOnce(const QList<FileCopy>& copies, const MigrationFileCopier& copier,
@@ -180,17 +199,9 @@ void copyFilesAtOnce(const QList<FileCopy>& copies, const MigrationFileCopier& c
             if (progress && !failed) progress(done, total);
         }
     };
-    std::vector<std::thread> helpers;
-    const int wanted = std::min(copyThreadCount(), static_cast<int>(copies.size())) - 1;
-    for (int i = 0; i < wanted; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads then; this one copies too
-        }
-    }
-    work();
-    for (std::thread& helper : helpers) helper.join();
+    // A thread that could not be started leaves its files to the others.
+    onThreads(std::clamp(static_cast<int>(copies.size()), 1, copyThreadCount()),
+              [&](int) { work(); });
     if (failure) {
         if (writeBack) writeBack->drop();
         writeBack.reset();
@@ -201,32 +212,20 @@ void copyFilesAtOnce(const QList<FileCopy>& copies, const MigrationFileCopier& c
 void forEachRunAtOnce(qsizetype count, const std::function<void(qsizetype, qsizetype)>& work) {
     // Below this a run costs more to start than it saves.
     constexpr qsizetype kSmallestRun = 256;
-    const qsizetype runs =
-        std::clamp<qsizetype>(count / kSmallestRun, 1, static_cast<qsizetype>(copyThreadCount()));
+    const int runs = static_cast<int>(
+        std::clamp<qsizetype>(count / kSmallestRun, 1, static_cast<qsizetype>(copyThreadCount())));
     if (runs <= 1) {
         work(0, count);
         return;
     }
     std::vector<std::exception_ptr> failures(static_cast<size_t>(runs));
-    const auto run = [&](qsizetype index) {
+    onThreads(runs, [&](int index) {
         try {
             work(count * index / runs, count * (index + 1) / runs);
         } catch (...) {
             failures[static_cast<size_t>(index)] = std::current_exception();
         }
-    };
-    std::vector<std::thread> helpers;
-    qsizetype started = 1;
-    for (; started < runs; ++started) {
-        try {
-            helpers.emplace_back(run, started);
-        } catch (const std::system_error&) {
-            break;  // the rest on this thread
-        }
-    }
-    run(0);
-    for (qsizetype index = started; index < runs; ++index) run(index);
-    for (std::thread& helper : helpers) helper.join();
+    });
     for (const std::exception_ptr& failure : failures) {
         if (failure) std::rethrow_exception(failure);
     }

@@ -216,16 +216,25 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         if (m_emoji.isEmpty()) return;
-        // A colour emoji is costly to draw, and a scrolling list draws it on
-        // every step: one picture serves every card of that mood.
+        // A colour emoji is costly to draw: one picture serves every card of
+        // that mood. A scrolling list paints its cards on every step, so the
+        // picture is asked for again only when what the label shows changes.
+        const EmojiPictures::Look wanted =
+            look(font(), palette().color(foregroundRole()), devicePixelRatioF());
+        if (m_picture.isNull() || m_pictureEmoji != m_emoji || !(m_pictureLook == wanted)) {
+            m_picture = EmojiPictures::picture(m_emoji, wanted);
+            m_pictureEmoji = m_emoji;
+            m_pictureLook = wanted;
+        }
         QPainter p(this);
-        p.drawImage(QPoint(0, 0),
-                    EmojiPictures::picture(m_emoji, look(font(), palette().color(foregroundRole()),
-                                                         devicePixelRatioF())));
+        p.drawImage(QPoint(0, 0), m_picture);
     }
 
 private:
     QString m_emoji;
+    QImage m_picture;
+    QString m_pictureEmoji;
+    EmojiPictures::Look m_pictureLook;
 };
 
 void prepareMoodEmojis(const QStringList& emojis) {
