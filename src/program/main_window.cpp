@@ -1,6 +1,7 @@
 #include "program/main_window.h"
 
 #include "core/container/guarded_task.h"
+#include "core/pictures/built_in_png_reader.h"
 #include "core/platform/method_channel.h"
 #include "kit/leave_guards.h"
 #include "program/capture_permission_service.h"
@@ -174,6 +175,7 @@ void MainWindow::applyApplicationIcon(const QString& path) {
     });
     watcher->setFuture(QtConcurrent::run([cleaned] {
         QImageReader reader(cleaned);
+        preferBuiltInPngReader(reader);
         reader.setAutoTransform(true);
         const QImage picture = reader.read();
         return picture.isNull() ? QImage() : roundedApplicationIcon(picture);

@@ -1,5 +1,7 @@
 #include "ui/media/freedesktop_thumbnail_store.h"
 
+#include "core/pictures/built_in_png_reader.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -92,6 +94,7 @@ QImage FreedesktopThumbnailStore::load(const QString& path, Flavor flavor) {
     // QImageReader::text() splits keys at ':', so the chunks are read with the
     // picture (a thumbnail is small).
     QImageReader reader(thumbnailPath(path, flavor), "png");
+    preferBuiltInPngReader(reader);
     QImage image = reader.read();
     if (image.isNull() || image.text(QStringLiteral("Thumb::URI")).toUtf8() != uriOf(path))
         return {};

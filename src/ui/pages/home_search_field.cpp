@@ -1,9 +1,11 @@
 #include "ui/pages/home_search_field.h"
 
 #include "core/localization/app_strings.h"
+#include "kit/app_glyphs.h"
 #include "kit/stock_widget_style_sheet.h"
 #include "kit/theme_hub.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,7 +23,18 @@ constexpr int kTextLeft = 40;
 HomeSearchField::HomeSearchField(QWidget* parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("home-search-field"));
     setFrame(false);
-    setClearButtonEnabled(true);
+    // Qt's own clear button reads its picture from a PNG, and the first PNG
+    // Qt reads has it load every image format plugin of the system, here
+    // while the first window is built. This one shows the app's own glyph.
+    m_clearAction = addAction(QIcon(), QLineEdit::TrailingPosition);
+    m_clearAction->setObjectName(QStringLiteral("home-search-clear"));
+    m_clearAction->setVisible(false);
+    connect(this, &QLineEdit::textChanged, m_clearAction,
+            [this](const QString& text) { m_clearAction->setVisible(!text.isEmpty()); });
+    connect(m_clearAction, &QAction::triggered, this, [this] {
+        clear();
+        setFocus(Qt::OtherFocusReason);
+    });
     setAttribute(Qt::WA_MacShowFocusRect, false);
     // It paints its own box; the theme's text-field rules would draw another.
     keepOutOfStockWidgetStyleSheet(this);
@@ -49,6 +62,7 @@ void HomeSearchField::applyTheme() {
     pal.setColor(QPalette::PlaceholderText, theme.mutedText());
     pal.setColor(QPalette::Text, theme.scheme.onSurface);
     setPalette(pal);
+    m_clearAction->setIcon(glyphIcon(AppGlyph::close, theme.mutedText(), 16));
     update();
 }
 

@@ -5,7 +5,8 @@
 namespace velmora {
 
 // The home page's search field: a rounded field with a magnifier, in the
-// theme's colours. Escape clears it; the text is always plain.
+// theme's colours. Escape, or the clear button shown while there is text,
+// clears it; the text is always plain.
 class HomeSearchField : public QLineEdit {
 public:
     explicit HomeSearchField(QWidget* parent = nullptr);
@@ -19,6 +20,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    QAction* m_clearAction = nullptr;
 };
 
 }  // namespace velmora

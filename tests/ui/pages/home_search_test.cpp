@@ -22,6 +22,7 @@
 #include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,25 @@ TEST_F(HomeSearchTest, ControlFFocusesTheFieldInBothLayoutsAndEscapeClearsIt) {
         EXPECT_TRUE(field->text().isEmpty());
         ASSERT_TRUE(test::waitUntil([&] { return shownIds(list).size() == 3; }));
         EXPECT_FALSE(list->isSearching());
+
+        // The clear button shows while there is text, and clears it too.
+        auto* clear = field->findChild<QAction*>("home-search-clear");
+        ASSERT_NE(clear, nullptr);
+        EXPECT_FALSE(clear->isVisible());
+        QTest::keyClicks(field, "kyo");
+        ASSERT_TRUE(test::waitUntil([&] { return shownIds(list) == QStringList{"trip"}; }));
+        EXPECT_TRUE(clear->isVisible());
+        QToolButton* button = nullptr;
+        for (auto* b : field->findChildren<QToolButton*>()) {
+            if (b->defaultAction() == clear) button = b;
+        }
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return button->isVisible(); }));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(field->text().isEmpty());
+        EXPECT_FALSE(clear->isVisible());
+        EXPECT_TRUE(field->hasFocus());
+        ASSERT_TRUE(test::waitUntil([&] { return shownIds(list).size() == 3; }));
         page.reset();
     }
 }
