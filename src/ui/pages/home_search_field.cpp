@@ -63,6 +63,8 @@ void HomeSearchField::applyTheme() {
     pal.setColor(QPalette::Text, theme.scheme.onSurface);
     setPalette(pal);
     m_clearAction->setIcon(glyphIcon(AppGlyph::close, theme.mutedText(), 16));
+    m_clearAction->setText(AppStrings::current().clearSearch());
+    m_clearAction->setToolTip(m_clearAction->text());
     update();
 }
 

@@ -204,6 +204,7 @@ TEST_F(HomeSearchTest, ControlFFocusesTheFieldInBothLayoutsAndEscapeClearsIt) {
         QTest::keyClicks(field, "kyo");
         ASSERT_TRUE(test::waitUntil([&] { return shownIds(list) == QStringList{"trip"}; }));
         EXPECT_TRUE(clear->isVisible());
+        EXPECT_EQ(clear->toolTip(), AppStrings::current().clearSearch());
         QToolButton* button = nullptr;
         for (auto* b : field->findChildren<QToolButton*>()) {
             if (b->defaultAction() == clear) button = b;
