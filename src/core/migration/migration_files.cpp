@@ -321,51 +321,6 @@ QString PackageMediaResolver::resolve(const QString& relativePath) {
     return source;
 }
 
-QStringList filesBelow(const QString& folder) {
-    QStringList files;
-    std::error_code error;
-    const fs::path base = toPath(folder);
-    if (!fs::is_directory(fs::symlink_status(base, error))) return files;
-    fs::recursive_directory_iterator it(base, fs::directory_options::none, error);
-    if (error) fail(u"Cannot read the folder"_s, folder, error);
-    for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
-        if (error) fail(u"Cannot read the folder"_s, folder, error);
-        const auto status = it->symlink_status(error);
-        if (error) fail(u"Cannot read"_s, fromPath(it->path()), error);
-        if (fs::is_regular_file(status) || fs::is_symlink(status)) {
-            files << fromPath(it->path().lexically_relative(base));
-        }
-    }
-    if (error) fail(u"Cannot read the folder"_s, folder, error);
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-void copyFiles(const QString& from, const QString& to, const QStringList& relativeFiles,
-               const MigrationFileCopier& copier, const FileCountCallback& progress,
-               int alreadyDone, int total) {
-    if (total < 0) total = alreadyDone + static_cast<int>(relativeFiles.size());
-    QString lastFolder;
-    int done = alreadyDone;
-    for (const QString& relative : relativeFiles) {
-        const QString source = from + u'/' + relative;
-        const QString destination = to + u'/' + relative;
-        const QString folder = QFileInfo(destination).path();
-        if (folder != lastFolder) {
-            makeFolder(folder);
-            lastFolder = folder;
-        }
-        if (isLink(source)) {
-            std::error_code error;
-            fs::copy_symlink(toPath(source), toPath(destination), error);
-            if (error) fail(u"Cannot copy the link"_s, source, error);
-        } else {
-            copier(source, destination);
-        }
-        if (progress) progress(++done, total);
-    }
-}
-
 void removeTree(const QString& path) {
     std::error_code error;
     fs::remove_all(toPath(path), error);

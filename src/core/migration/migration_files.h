@@ -62,9 +62,6 @@ private:
     QHash<QString, QString> m_realFolders;  // a folder's path to its real path
 };
 
-// Regular files and links below folder, relative to it, in a stable order.
-QStringList filesBelow(const QString& folder);
-
 // One file to copy, and where to.
 struct FileCopy {
     QString source;
@@ -87,13 +84,6 @@ void copyFilesAtOnce(const QList<FileCopy>& copies, const MigrationFileCopier& c
 // first failure; the failure of the earliest run that failed is rethrown, so
 // work that goes through its part in order fails as it would on one thread.
 void forEachRunAtOnce(qsizetype count, const std::function<void(qsizetype, qsizetype)>& work);
-
-// Copies the files (relativeFiles, as filesBelow gives them) of from into to,
-// creating folders as needed; links are copied as links. Counts for progress
-// start after alreadyDone, of total.
-void copyFiles(const QString& from, const QString& to, const QStringList& relativeFiles,
-               const MigrationFileCopier& copier, const FileCountCallback& progress = {},
-               int alreadyDone = 0, int total = -1);
 
 // Removes path with everything below it, never following links; nothing
 // there is fine.
