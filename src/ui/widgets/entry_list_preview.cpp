@@ -155,6 +155,59 @@ int resolveContentMaxLines(qreal fontSize, qreal lineHeightFactor, qreal tileSiz
     return std::clamp(int(std::floor(tileSize / lineHeight)), 3, 10);
 }
 
+namespace {
+
+// A card shows a few lines of an entry that may run to pages, and Qt shapes
+// all the text it is given: a paragraph is laid out only as far as the lines
+// asked for reach. Its first characters are laid out, twice as many again
+// until the last line ends well before they do; only then can the text after
+// them not change where that line breaks.
+struct ParagraphLines {
+    QStringList lines;
+    qsizetype consumed = 0;  // where the text of the last line ends
+};
+
+ParagraphLines breakParagraph(const QString& paragraph, const QFont& font, qreal width, int room) {
+    constexpr qsizetype kLookAhead = 64;
+    for (qsizetype span = 256 * qsizetype(room);; span *= 2) {
+        const bool whole = span >= paragraph.size();
+        const QString part = whole ? paragraph : paragraph.left(span);
+        ParagraphLines result;
+        QTextLayout layout(part, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(width);
+            if (result.lines.size() == room) break;
+            result.lines << part.mid(line.textStart(), line.textLength()).trimmed();
+            result.consumed = line.textStart() + line.textLength();
+        }
+        layout.endLayout();
+        if (whole || (result.lines.size() == room && result.consumed + kLookAhead < part.size()))
+            return result;
+    }
+}
+
+// The end of a line with the rest of its paragraph cut to "…" at width. Only
+// as much of the rest is measured as can reach past the width: eliding keeps
+// what fits, so what lies beyond cannot change it.
+QString elidedWithRest(const QString& line, const QString& paragraph, qsizetype from,
+                       const QString& ellipsis, const QFontMetricsF& metrics, qreal width) {
+    qsizetype take = 64;
+    for (;; take *= 2) {
+        if (from + take >= paragraph.size() ||
+            metrics.horizontalAdvance(line + paragraph.mid(from, take)) > width)
+            break;
+    }
+    return metrics.elidedText(line + paragraph.mid(from, take) + ellipsis, Qt::ElideRight, width);
+}
+
+}  // namespace
+
 QStringList layoutLines(const QString& text, const QFont& font, qreal width, int maxLines) {
     QStringList lines;
     if (text.isEmpty() || width <= 0 || maxLines <= 0) return lines;
@@ -164,30 +217,20 @@ QStringList layoutLines(const QString& text, const QFont& font, qreal width, int
     const QStringList paragraphs = flat.split(QLatin1Char('\n'));
     const QFontMetricsF metrics(font);
     for (int p = 0; p < paragraphs.size() && lines.size() < maxLines; ++p) {
-        QTextLayout layout(paragraphs[p], font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        int consumed = 0;
-        for (;;) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid()) break;
-            line.setLineWidth(width);
-            if (lines.size() == maxLines) break;
-            lines << paragraphs[p].mid(line.textStart(), line.textLength()).trimmed();
-            consumed = line.textStart() + line.textLength();
-        }
-        layout.endLayout();
-        const bool moreInParagraph = consumed < paragraphs[p].size();
+        const QString& paragraph = paragraphs[p];
+        const ParagraphLines broken =
+            breakParagraph(paragraph, font, width, maxLines - int(lines.size()));
+        lines << broken.lines;
+        const bool moreInParagraph = broken.consumed < paragraph.size();
         const bool moreParagraphs = p + 1 < paragraphs.size();
         if (lines.size() == maxLines && (moreInParagraph || moreParagraphs)) {
-            QString last = lines.last();
-            if (moreInParagraph) last += paragraphs[p].mid(consumed);
-            lines.last() = metrics.elidedText(last + QStringLiteral("…"), Qt::ElideRight, width);
+            const QString last = lines.last();
+            const qsizetype from = moreInParagraph ? broken.consumed : paragraph.size();
+            lines.last() =
+                elidedWithRest(last, paragraph, from, QStringLiteral("…"), metrics, width);
             if (!lines.last().endsWith(QStringLiteral("…"))) {
                 lines.last() =
-                    metrics.elidedText(last + QStringLiteral(" …………"), Qt::ElideRight, width);
+                    elidedWithRest(last, paragraph, from, QStringLiteral(" …………"), metrics, width);
             }
             break;
         }
