@@ -193,17 +193,15 @@ ParagraphLines breakParagraph(const QString& paragraph, const QFont& font, qreal
 }
 
 // The end of a line with the rest of its paragraph cut to "…" at width. Only
-// as much of the rest is measured as can reach past the width: eliding keeps
-// what fits, so what lies beyond cannot change it.
+// as much of the rest is elided as reaches past the width: eliding keeps what
+// fits, so once some of the rest is cut off, what lies beyond cannot change it.
 QString elidedWithRest(const QString& line, const QString& paragraph, qsizetype from,
                        const QString& ellipsis, const QFontMetricsF& metrics, qreal width) {
-    qsizetype take = 64;
-    for (;; take *= 2) {
-        if (from + take >= paragraph.size() ||
-            metrics.horizontalAdvance(line + paragraph.mid(from, take)) > width)
-            break;
+    for (qsizetype take = 64;; take *= 2) {
+        const QString text = line + paragraph.mid(from, take) + ellipsis;
+        const QString elided = metrics.elidedText(text, Qt::ElideRight, width);
+        if (elided != text || from + take >= paragraph.size()) return elided;
     }
-    return metrics.elidedText(line + paragraph.mid(from, take) + ellipsis, Qt::ElideRight, width);
 }
 
 }  // namespace
