@@ -274,6 +274,7 @@ namespace detail {
 // Lives on the worker thread: everything here runs there.
 struct DiaryDatabaseConnection {
     QString path;
+    DiaryDatabase::Durability durability = DiaryDatabase::Durability::eachTransaction;
     std::unique_ptr<SQLite::Database> db;
     // Reused by the listing for its per-entry attachment query.
     std::unique_ptr<RawStatement> mediaOfEntry;
@@ -320,6 +321,12 @@ struct DiaryDatabaseConnection {
             // Another object on the same file (a rebuilt data layer, the
             // migration's writer) may still be finishing its last jobs.
             db->setBusyTimeout(5000);
+            if (durability == DiaryDatabase::Durability::syncedByOwner) {
+                // Each sync would wait for whatever else is being written to
+                // the same disk at the time, such as the files copied beside.
+                exec("PRAGMA synchronous = OFF;");
+                exec("PRAGMA journal_mode = MEMORY;");
+            }
             const int version = db->execAndGet("PRAGMA user_version;").getInt();
             if (version != DiaryDatabase::schemaVersion) {
                 // Creation or upgrade from any older version: the routine is
@@ -633,8 +640,9 @@ struct DiaryDatabaseConnection {
 
 DiaryDatabase::DiaryDatabase() : DiaryDatabase(QString()) {}
 
-DiaryDatabase::DiaryDatabase(QString path)
+DiaryDatabase::DiaryDatabase(QString path, Durability durability)
     : m_connection(std::make_unique<Connection>()), m_path(std::move(path)) {
+    m_connection->durability = durability;
     m_thread.setObjectName(QStringLiteral("velmora-db"));
     m_worker = new QObject;
     m_worker->moveToThread(&m_thread);

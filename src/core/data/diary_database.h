@@ -36,11 +36,17 @@ class DiaryDatabase {
 public:
     static constexpr int schemaVersion = 7;
 
+    // Whether each transaction is on the disk when it returns. A database
+    // built in a folder that its owner syncs as a whole, and throws away when
+    // anything fails before that, needs neither SQLite's syncs nor its
+    // journal on disk (an import's staging folder).
+    enum class Durability { eachTransaction, syncedByOwner };
+
     // Every object opens <documents>/velmora/db/diary.db.
     DiaryDatabase();
     // Opens the file at path instead (an import builds its new database beside
     // the live one); an empty path is the default one.
-    explicit DiaryDatabase(QString path);
+    explicit DiaryDatabase(QString path, Durability durability = Durability::eachTransaction);
     ~DiaryDatabase();
     DiaryDatabase(const DiaryDatabase&) = delete;
     DiaryDatabase& operator=(const DiaryDatabase&) = delete;

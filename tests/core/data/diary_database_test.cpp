@@ -207,29 +207,38 @@ TEST_F(DiaryDatabaseTest, EntriesWrittenTogetherKeepOnlyTheirOwnValues) {
     EXPECT_TRUE(active[1].media.isEmpty());
 }
 
+// A database whose owner syncs it keeps its journal in memory, which must
+// still undo a failed transaction.
 TEST_F(DiaryDatabaseTest, FailingWriteRollsBackTheWholeEntry) {
-    DiaryDatabase db;
-    DiaryEntry e = entry("e", 1000);
-    e.media = {media("same", MediaType::image, "/1.jpg", MediaOrigin::imported),
-               media("same", MediaType::image, "/2.jpg", MediaOrigin::imported)};
-    EXPECT_THROW(await(db.insertEntry(e)), DiaryDatabaseError);
-    EXPECT_TRUE(await(db.listEntries()).isEmpty());
+    for (const auto durability :
+         {DiaryDatabase::Durability::eachTransaction, DiaryDatabase::Durability::syncedByOwner}) {
+        SCOPED_TRACE(static_cast<int>(durability));
+        DiaryDatabase db(durability == DiaryDatabase::Durability::eachTransaction
+                             ? QString()
+                             : QDir::homePath() + "/staging/diary.db",
+                         durability);
+        DiaryEntry e = entry("e", 1000);
+        e.media = {media("same", MediaType::image, "/1.jpg", MediaOrigin::imported),
+                   media("same", MediaType::image, "/2.jpg", MediaOrigin::imported)};
+        EXPECT_THROW(await(db.insertEntry(e)), DiaryDatabaseError);
+        EXPECT_TRUE(await(db.listEntries()).isEmpty());
 
-    e.media.removeLast();
-    await(db.insertEntry(e));
-    DiaryEntry changed = e;
-    changed.title = "Changed";
-    changed.media = {media("dup", MediaType::image, "/x.jpg", MediaOrigin::imported),
-                     media("dup", MediaType::image, "/y.jpg", MediaOrigin::imported)};
-    EXPECT_THROW(await(db.updateEntry(changed)), DiaryDatabaseError);
-    const auto after = await(db.listEntries());
-    ASSERT_EQ(after.size(), 1);
-    EXPECT_EQ(after[0].title, "Title e");
-    ASSERT_EQ(after[0].media.size(), 1);
-    EXPECT_EQ(after[0].media[0].path, "/1.jpg");
-    // The connection is still usable after the rollback.
-    await(db.deleteEntry("e"));
-    EXPECT_TRUE(await(db.listEntries()).isEmpty());
+        e.media.removeLast();
+        await(db.insertEntry(e));
+        DiaryEntry changed = e;
+        changed.title = "Changed";
+        changed.media = {media("dup", MediaType::image, "/x.jpg", MediaOrigin::imported),
+                         media("dup", MediaType::image, "/y.jpg", MediaOrigin::imported)};
+        EXPECT_THROW(await(db.updateEntry(changed)), DiaryDatabaseError);
+        const auto after = await(db.listEntries());
+        ASSERT_EQ(after.size(), 1);
+        EXPECT_EQ(after[0].title, "Title e");
+        ASSERT_EQ(after[0].media.size(), 1);
+        EXPECT_EQ(after[0].media[0].path, "/1.jpg");
+        // The connection is still usable after the rollback.
+        await(db.deleteEntry("e"));
+        EXPECT_TRUE(await(db.listEntries()).isEmpty());
+    }
 }
 
 TEST_F(DiaryDatabaseTest, VersionThreeFileOpensWithoutLoss) {
