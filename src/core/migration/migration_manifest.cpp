@@ -1,14 +1,19 @@
 #include "core/migration/migration_manifest.h"
 
 #include "core/domain/diary_time.h"
+#include "core/migration/manifest_entry_slices.h"
+#include "core/migration/migration_files.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <nlohmann/json.hpp>
 
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -187,6 +192,15 @@ MigrationEntry readEntry(const Json& item, int index) {
     return entry;
 }
 
+// The entries of a manifest as read, before the rest of it is checked.
+struct ReadEntries {
+    QList<MigrationEntry> entries;
+    qint64 listed = 0;
+    // The first entry that was wrong, told only after the version and the
+    // count, as the document reads when it is whole.
+    std::exception_ptr firstError;
+};
+
 // Reads each entry as the parser finishes it and drops it from the document,
 // so a large diary is never held twice (as a JSON tree and as entries). What
 // is wrong with an entry is told only after the version and the count, as the
@@ -199,12 +213,7 @@ public:
         };
     }
 
-    qint64 listed() const { return m_listed; }
-
-    QList<MigrationEntry> take() {
-        if (m_firstError) std::rethrow_exception(m_firstError);
-        return std::move(m_entries);
-    }
+    ReadEntries take() { return {std::move(m_entries), m_listed, m_firstError}; }
 
 private:
     bool keep(int depth, Json::parse_event_t event, Json& parsed) {
@@ -326,22 +335,9 @@ std::optional<QDateTime> timeOf(const std::optional<qint64>& millis) {
     return fromEpochMillis(*millis);
 }
 
-}  // namespace
-
-int MigrationManifest::mediaCount() const {
-    int count = 0;
-    for (const auto& entry : entries) count += static_cast<int>(entry.media.size());
-    return count;
-}
-
-MigrationManifest readMigrationManifest(const QByteArray& text) {
-    EntriesAsParsed entries;
-    Json json;
-    try {
-        json = Json::parse(text.constData(), text.constData() + text.size(), entries.callback());
-    } catch (const Json::exception& error) {
-        throw MigrationError(error.what());
-    }
+// What the manifest holds besides its entries, checked in the order a reader
+// of the whole text would meet what is wrong.
+MigrationManifest checkedManifest(const Json& json, ReadEntries read) {
     if (!json.is_object()) throw MigrationError("manifest.json is invalid.");
 
     const Json* version = find(json, "format_version");
@@ -354,14 +350,102 @@ MigrationManifest readMigrationManifest(const QByteArray& text) {
     if (listed == nullptr || !listed->is_array()) {
         throw MigrationError("entries field is missing or invalid.");
     }
-    checkCount(json, "entry_count", entries.listed());
+    checkCount(json, "entry_count", read.listed);
 
     MigrationManifest manifest;
     manifest.tagLibrary = stringElements(find(json, "tag_library"));
     manifest.moodLibrary = readMoods(json);
-    manifest.entries = entries.take();
+    if (read.firstError) std::rethrow_exception(read.firstError);
+    manifest.entries = std::move(read.entries);
     checkCount(json, "media_count", manifest.mediaCount());
     return manifest;
+}
+
+// One run of entries, read on a thread of its own.
+struct EntryRun {
+    qsizetype begin = 0;
+    QList<MigrationEntry> entries;
+    std::exception_ptr firstError;
+};
+
+// The entries parsed a run a thread: the JSON reader takes far longer than
+// finding where each entry lies. Gives nothing where the text is not JSON,
+// so that the reader of the whole text tells what is wrong, and where.
+std::optional<MigrationManifest> readSlicedManifest(const QByteArray& text) {
+    const auto slices = sliceManifestEntries(text);
+    if (!slices) return std::nullopt;
+    Json json;
+    try {
+        json = Json::parse(slices->outer.constData(),
+                           slices->outer.constData() + slices->outer.size());
+    } catch (const Json::exception&) {
+        return std::nullopt;
+    }
+    const auto count = static_cast<qsizetype>(slices->elements.size());
+    std::vector<EntryRun> runs;
+    std::mutex runsMutex;
+    std::atomic<bool> notJson = false;
+    forEachRunAtOnce(count, [&](qsizetype begin, qsizetype end) {
+        EntryRun run{begin, {}, {}};
+        run.entries.reserve(end - begin);
+        for (qsizetype e = begin; e < end && !notJson; ++e) {
+            const char* from = text.constData() + slices->elements[static_cast<size_t>(e)].begin;
+            const char* to = text.constData() + slices->elements[static_cast<size_t>(e)].end;
+            try {
+                // Past a wrong entry only whether the rest is JSON matters.
+                if (run.firstError) {
+                    if (!Json::accept(from, to)) notJson = true;
+                    continue;
+                }
+                const Json item = Json::parse(from, to);
+                run.entries << readEntry(item, static_cast<int>(e + 1));
+            } catch (const MigrationError&) {
+                run.firstError = std::current_exception();
+            } catch (const Json::exception&) {
+                notJson = true;
+            }
+        }
+        const std::lock_guard lock(runsMutex);
+        runs.push_back(std::move(run));
+    });
+    if (notJson) return std::nullopt;
+    std::sort(runs.begin(), runs.end(),
+              [](const EntryRun& a, const EntryRun& b) { return a.begin < b.begin; });
+    ReadEntries read;
+    read.listed = count;
+    read.entries.reserve(count);
+    for (EntryRun& run : runs) {
+        read.entries.append(std::move(run.entries));
+        if (run.firstError) {
+            read.firstError = run.firstError;
+            break;
+        }
+    }
+    return checkedManifest(json, std::move(read));
+}
+
+}  // namespace
+
+int MigrationManifest::mediaCount() const {
+    int count = 0;
+    for (const auto& entry : entries) count += static_cast<int>(entry.media.size());
+    return count;
+}
+
+MigrationManifest readMigrationManifest(const QByteArray& text) {
+    if (auto manifest = readSlicedManifest(text)) return std::move(*manifest);
+    return readWholeManifest(text);
+}
+
+MigrationManifest readWholeManifest(const QByteArray& text) {
+    EntriesAsParsed entries;
+    Json json;
+    try {
+        json = Json::parse(text.constData(), text.constData() + text.size(), entries.callback());
+    } catch (const Json::exception& error) {
+        throw MigrationError(error.what());
+    }
+    return checkedManifest(json, entries.take());
 }
 
 QByteArray writeMigrationManifest(const MigrationManifest& manifest, const QDateTime& exportedAt) {

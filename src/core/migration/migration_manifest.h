@@ -70,6 +70,9 @@ inline constexpr qint64 kMaxManifestBytes = 512LL * 1024 * 1024;
 // that does not match what is listed, a value of the wrong kind. null is
 // taken as absent for every optional key.
 MigrationManifest readMigrationManifest(const QByteArray& text);
+// The same, with one parser from the first byte to the last: the way any text
+// that is not a plain manifest is read.
+MigrationManifest readWholeManifest(const QByteArray& text);
 
 // The manifest as written: keys in their fixed order, two-space indentation.
 QByteArray writeMigrationManifest(const MigrationManifest& manifest, const QDateTime& exportedAt);
