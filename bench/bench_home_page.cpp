@@ -84,15 +84,19 @@ FrameStats scrollDown(VirtualEntryList* list, int step) {
     auto frame = [&](int y) {
         if (std::min(y, bar->maximum()) == bar->value()) return;
         // Idle as an event loop is: asleep unless something is to be done.
-        if (now() < tick) {
+        // A timer counts whole milliseconds, so it wakes up to one early and
+        // the rest is waited out awake: woken late, the frame would count
+        // time that nothing in the list took.
+        if (const int sleep = int(std::floor(tick - now())); sleep >= 1) {
             bool woke = false;
             QTimer wake;
             wake.setTimerType(Qt::PreciseTimer);
             wake.setSingleShot(true);
             QObject::connect(&wake, &QTimer::timeout, [&] { woke = true; });
-            wake.start(int(std::ceil(tick - now())));
+            wake.start(sleep);
             while (!woke) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
+        while (now() < tick) QCoreApplication::processEvents();
         watch.painted = false;
         list->scrollToY(y);
         QDeadlineTimer deadline(2000);
