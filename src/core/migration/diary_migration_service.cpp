@@ -335,8 +335,8 @@ QCoro::Task<void> writeNewDatabase(MigrationManifest manifest, QString path) {
         entries << toDiaryEntry(entry, manifest.moodLibrary);
     }
     // Destroyed on every way out of here, which closes it before a failed
-    // import deletes its file.
-    // The staging folder is synced as a whole before the swap.
+    // import deletes its file. The staging folder is synced as a whole before
+    // the swap.
     auto database = std::make_unique<DiaryDatabase>(path, DiaryDatabase::Durability::syncedByOwner);
     auto moods = database->replaceMoodLibrary(manifest.moodLibrary);
     co_await moods;
