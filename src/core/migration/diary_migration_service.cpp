@@ -273,40 +273,57 @@ QCoro::Task<void> closeLiveDatabase(std::shared_ptr<DiaryDatabase> database) {
     co_await closing;
 }
 
-// Target folders come from the media store (which creates them); a second
-// file of the same name in one folder gets "_2", "_3", ... so that no copy
-// overwrites another. The rows name the live paths; the files are copied to
-// the same places inside the staging folder, which becomes the live one.
+int kindOf(const MigrationEntry& entry, const MigrationMedia& media) {
+    return static_cast<int>(media.type) * 2 + (entry.isTrashed() ? 1 : 0);
+}
+
+// Target folders come from the media store, which creates them: one for each
+// kind of file (type, and whether in the trash) that the package holds.
+QHash<int, QString> liveKindFolders(const MigrationManifest& manifest,
+                                    LocalStorageService& storage) {
+    QHash<int, QString> folders;
+    for (const MigrationEntry& entry : manifest.entries) {
+        for (const MigrationMedia& media : entry.media) {
+            const int kind = kindOf(entry, media);
+            if (!folders.contains(kind)) {
+                folders.insert(kind, storage.directoryForType(media.type, entry.isTrashed()));
+            }
+        }
+    }
+    return folders;
+}
+
+// A second file of the same name in one folder gets "_2", "_3", ... so that no
+// copy overwrites another. The rows name the live paths; the files are copied
+// to the same places inside the staging folder, which becomes the live one.
 QList<FileCopy> planMediaCopies(MigrationManifest& manifest, const QList<QStringList>& sources,
-                                LocalStorageService& storage, const MigrationDataFolders& folders,
+                                const QHash<int, QString>& liveFolders,
+                                const MigrationDataFolders& folders,
                                 const ImportSwapFolders& swap) {
     QList<FileCopy> plan;
     QSet<QString> used;
     const QDir liveMedia(folders.media);
     const QString stagedMedia = swap.staging + u"/user_data"_s;
-    // The store makes sure of a folder each time it names one: once a kind,
-    // with where that folder lies in the staging folder.
     struct KindFolder {
         QString live;
         QString staged;
     };
     QHash<int, KindFolder> kindFolders;
+    for (auto kind = liveFolders.constBegin(); kind != liveFolders.constEnd(); ++kind) {
+        kindFolders.insert(
+            kind.key(),
+            {kind.value(), stagedMedia + u'/' + liveMedia.relativeFilePath(kind.value())});
+    }
     for (int e = 0; e < manifest.entries.size(); ++e) {
         MigrationEntry& entry = manifest.entries[e];
         for (int m = 0; m < entry.media.size(); ++m) {
             MigrationMedia& media = entry.media[m];
-            const int kind = static_cast<int>(media.type) * 2 + (entry.isTrashed() ? 1 : 0);
-            auto known = kindFolders.constFind(kind);
-            if (known == kindFolders.constEnd()) {
-                const QString live = storage.directoryForType(media.type, entry.isTrashed());
-                known = kindFolders.insert(
-                    kind, {live, stagedMedia + u'/' + liveMedia.relativeFilePath(live)});
-            }
+            const KindFolder& known = kindFolders[kindOf(entry, media)];
             const QString& source = sources.at(e).at(m);
-            const QString name = uniqueExportFileName(source, known->live, used);
-            used.insert(exportRelativePath(known->live, name));
-            media.localPath = known->live + u'/' + name;
-            plan.append({source, known->staged + u'/' + name});
+            const QString name = uniqueExportFileName(source, known.live, used);
+            used.insert(exportRelativePath(known.live, name));
+            media.localPath = known.live + u'/' + name;
+            plan.append({source, known.staged + u'/' + name});
         }
     }
     return plan;
@@ -364,7 +381,23 @@ QCoro::Task<void> stageAndSwap(MigrationFileCopier copier, MigrationManifest man
     auto createTask = onPool<void>(std::move(creating));
     co_await std::move(createTask);
 
-    const QList<FileCopy> plan = planMediaCopies(manifest, sources, *storage, folders, swap);
+    // Naming thousands of files takes a while: not on the caller's thread,
+    // which is the window's.
+    struct Planned {
+        MigrationManifest manifest;
+        QList<FileCopy> plan;
+    };
+    const QHash<int, QString> liveFolders = liveKindFolders(manifest, *storage);
+    std::function<Planned()> planning = [manifest = std::move(manifest),
+                                         sources = std::move(sources), liveFolders, folders,
+                                         swap]() mutable {
+        QList<FileCopy> plan = planMediaCopies(manifest, sources, liveFolders, folders, swap);
+        return Planned{std::move(manifest), std::move(plan)};
+    };
+    auto planTask = onPool<Planned>(std::move(planning));
+    Planned planned = co_await std::move(planTask);
+    manifest = std::move(planned.manifest);
+    const QList<FileCopy> plan = std::move(planned.plan);
     const int total = static_cast<int>(plan.size());
     progress.report(MigrationPhase::copyingPackageMedia, 0, total);
     std::function<void()> copying =
