@@ -7,11 +7,9 @@
 //   bench_startup [entries] [runs]      (defaults 10000, 3)
 //   bench_startup --child WIDTH         (one start of the program, used by the above)
 
-#include "core/platform/memory_allocator.h"
 #include "core/data/diary_database.h"
-#include "core/platform/platform_services.h"
-#include "program/diary_app.h"
-#include "program/main_window.h"
+#include "core/platform/memory_allocator.h"
+#include "program/app_start.h"
 #include "support/bench_rows.h"
 #include "support/diary_fixture.h"
 #include "support/paint_watch.h"
@@ -22,55 +20,51 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 using namespace velmora;
 
 namespace {
 
-// As the program's own start does, then waits for the first painted cards.
+// The program's own start (the data folder claimed, the start-up check, then
+// the window), which then waits for the first painted cards.
 int runChild(int argc, char** argv, int width) {
     configureMemoryAllocator();  // as the program's main does
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("velmora"));
-    QApplication::setOrganizationName(QStringLiteral("velmora"));
-    PlatformServices::registerDefaults();
-    auto* window = new host::MainWindow;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    mountDiaryApp(window);
-    window->resize(width, 800);
-    window->show();
-    // A card's own paint event, not repaint(): offscreen, repaint() on the
-    // program's pages paints nothing. Checked on the turn after the first
-    // card's paint, as the floor program does after its window's, and then
-    // every millisecond should the list not be ready yet.
-    auto* poll = new QTimer(window);
-    bench::PaintedType<DiaryCard>* cardPainted = nullptr;
-    const auto checkReady = [window, poll, &cardPainted] {
-        auto* list = window->findChild<VirtualEntryList*>();
-        if (!list || !list->isVisible() || list->visibleCards().isEmpty() ||
-            !cardPainted->painted) {
-            if (!poll->isActive()) poll->start(1);
-            return;
-        }
-        poll->stop();
-        // Interactive: a key pressed now is handled on the next turn.
-        QKeyEvent* press = new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
-        QCoreApplication::postEvent(list, press);
-        QTimer::singleShot(0, window, [] {
-            std::puts("ready");
-            std::fflush(stdout);
-            QApplication::exit(0);
-        });
-    };
-    cardPainted = new bench::PaintedType<DiaryCard>(&application, checkReady);
-    QObject::connect(poll, &QTimer::timeout, window, checkReady);
-    return QApplication::exec();
+    return host::runApp(argc, argv, [width](QMainWindow* window) {
+        window->resize(width, 800);
+        // A card's own paint event, not repaint(): offscreen, repaint() on the
+        // program's pages paints nothing. Checked on the turn after the first
+        // card's paint, as the floor program does after its window's, and then
+        // every millisecond should the list not be ready yet.
+        auto* poll = new QTimer(window);
+        auto cardPainted = std::make_shared<bench::PaintedType<DiaryCard>*>(nullptr);
+        const auto checkReady = [window, poll, cardPainted] {
+            auto* list = window->findChild<VirtualEntryList*>();
+            if (!list || !list->isVisible() || list->visibleCards().isEmpty() ||
+                !(*cardPainted)->painted) {
+                if (!poll->isActive()) poll->start(1);
+                return;
+            }
+            poll->stop();
+            // Interactive: a key pressed now is handled on the next turn.
+            QKeyEvent* press = new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+            QCoreApplication::postEvent(list, press);
+            QTimer::singleShot(0, window, [] {
+                std::puts("ready");
+                std::fflush(stdout);
+                QApplication::exit(0);
+            });
+        };
+        *cardPainted = new bench::PaintedType<DiaryCard>(qApp, checkReady);
+        QObject::connect(poll, &QTimer::timeout, window, checkReady);
+    });
 }
 
 // Milliseconds from starting program to its "ready" line; -1 when it never came.
@@ -139,15 +133,15 @@ int main(int argc, char** argv) {
             return timeToReady(QStringLiteral(VELMORA_FLOOR_WINDOW), {}, environment);
         });
         const double appMs = bestOf(runs, [&] {
-            return timeToReady(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), {QStringLiteral("--child"), QString::number(width)}, environment);
+            return timeToReady(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                               {QStringLiteral("--child"), QString::number(width)}, environment);
         });
         const double budget = floorMs + 1.5 * readMs;
         std::printf("%s: window alone %.1f ms, home list interactive %.1f ms (budget %.1f ms)\n",
                     name, floorMs, appMs, budget);
         bench::printRow(QStringLiteral("start to interactive home list, ") + QLatin1String(name),
                         entries, appMs < 0 ? QStringLiteral("never") : bench::millis(appMs),
-                        bench::millis(floorMs) + QStringLiteral(" + read ") +
-                            bench::millis(readMs),
+                        bench::millis(floorMs) + QStringLiteral(" + read ") + bench::millis(readMs),
                         bench::millis(budget), appMs >= 0 && appMs <= budget);
     }
     bench::removeHome(home);

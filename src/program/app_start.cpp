@@ -29,7 +29,7 @@ void bringToFront(QWidget* window) {
 
 }  // namespace
 
-int runApp(int argc, char** argv) {
+int runApp(int argc, char** argv, const std::function<void(QMainWindow*)>& beforeShow) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setOrganizationName(QStringLiteral("velmora"));
@@ -84,6 +84,7 @@ int runApp(int argc, char** argv) {
     auto* window = new MainWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);
     mountDiaryApp(window);
+    if (beforeShow) beforeShow(window);
     window->show();
     if (instance) {
         QObject::connect(instance.get(), &SingleInstance::activationRequested, window,

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <functional>
+
+class QMainWindow;
+
 namespace velmora::host {
 
 // Opens the diary's window, or brings the window already open on the same
 // data folder to the front and returns 0. Makes its own QApplication.
-int runApp(int argc, char** argv);
+// beforeShow, when given, is handed the window just before it is first shown
+// (the benchmarks size it and watch its first frame).
+int runApp(int argc, char** argv, const std::function<void(QMainWindow*)>& beforeShow = {});
 
 }  // namespace velmora::host
 
