@@ -86,7 +86,8 @@ TEST(SingleInstance, ALockLeftByAnAppThatDiedIsTakenOver) {
 
 // A read-only data folder (a read-only mount: as root, file permissions would
 // not stop us) is not someone else's lock: a writer says the folder cannot be
-// written, not that the diary is busy, and nothing of the diary is lost.
+// written, not that the diary is busy, and nothing of the diary is lost; it
+// can still be read.
 TEST(SingleInstance, AReadOnlyDataFolderIsNotReportedAsAnotherWriter) {
     ASSERT_EQ(runProgram({QStringLiteral("add"), QStringLiteral("--title"), QStringLiteral("Kept")})
                   .status,
@@ -111,9 +112,9 @@ TEST(SingleInstance, AReadOnlyDataFolderIsNotReportedAsAnotherWriter) {
         << writer.err.toStdString();
     EXPECT_TRUE(writer.err.contains(QStringLiteral("cannot be written")))
         << writer.err.toStdString();
-    // Reading says why it cannot open the diary rather than failing silently.
-    EXPECT_EQ(reader.status, 1);
-    EXPECT_TRUE(reader.err.contains(QStringLiteral("read-only"))) << reader.err.toStdString();
+    // Opening a diary that is up to date writes nothing: it still reads.
+    EXPECT_EQ(reader.status, 0) << reader.err.toStdString();
+    EXPECT_TRUE(reader.out.contains(QStringLiteral("Kept")));
     const auto after = runProgram({QStringLiteral("list")});
     EXPECT_TRUE(after.out.contains(QStringLiteral("Kept")));
     EXPECT_FALSE(after.out.contains(QStringLiteral("Blocked")));

@@ -59,6 +59,8 @@ constexpr const char* kIndexMediaDiaryId =
 constexpr const char* kForeignKeysOn = "PRAGMA foreign_keys = ON;";
 constexpr const char* kEntryColumns = "PRAGMA table_info(diary_entries);";
 constexpr const char* kMediaColumns = "PRAGMA table_info(diary_media);";
+constexpr const char* kHasEmptyTags =
+    "SELECT EXISTS(SELECT 1 FROM diary_entries WHERE tags_json IS NULL OR TRIM(tags_json) = '');";
 constexpr const char* kFillEmptyTags =
     "UPDATE diary_entries SET tags_json = '[]' WHERE tags_json IS NULL OR TRIM(tags_json) = '';";
 constexpr const char* kCountTags = "SELECT COUNT(*) AS count FROM diary_tags;";
@@ -368,7 +370,9 @@ struct DiaryDatabaseConnection {
             exec("ALTER TABLE diary_entries ADD COLUMN tags_json TEXT;");
         if (!entryColumns.contains(QStringLiteral("ai_analysis_json")))
             exec("ALTER TABLE diary_entries ADD COLUMN ai_analysis_json TEXT;");
-        exec(kFillEmptyTags);
+        // Asked first: a write, even one that changes no row, waits for every
+        // other reader of the file, such as the start-up check beside it.
+        if (db->execAndGet(kHasEmptyTags).getInt() != 0) exec(kFillEmptyTags);
 
         const auto mediaColumns = columnNames(*db, kMediaColumns);
         if (!mediaColumns.contains(QStringLiteral("duration_label")))

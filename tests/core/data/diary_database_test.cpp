@@ -531,3 +531,22 @@ TEST_F(DiaryDatabaseTest, ClosedDatabaseRefusesEveryCallAndLeavesTheFileAlone) {
     }
     EXPECT_EQ(fileBytes(path), before);
 }
+
+// A start reads the attachments' paths on a connection of its own while the
+// window's first read opens the file: opening a file that is up to date writes
+// nothing, so it never waits for that reader.
+TEST_F(DiaryDatabaseTest, OpeningAnUpToDateFileWaitsForNoOtherReader) {
+    {
+        DiaryDatabase db;
+        DiaryEntry untagged = entry("e", 1);
+        untagged.tags = {};  // tags would be copied into the tag library once
+        await(db.insertEntry(untagged));
+        await(db.close());
+    }
+    SQLite::Database reader(DiaryDatabase::defaultPath().toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement reading(reader, "SELECT id FROM diary_entries;");
+    ASSERT_TRUE(reading.executeStep());  // its read lasts until it is reset
+    DiaryDatabase db;
+    EXPECT_EQ(failureText([&] { EXPECT_EQ(ids(await(db.listEntries())), QStringList{"e"}); }),
+              "no failure");
+}
