@@ -1,6 +1,9 @@
 #include "program/app_start.h"
 
 #include "cli/data_folder_lock.h"
+#include "core/container/pool_job.h"
+#include "core/data/diary_database.h"
+#include "core/platform/media_folder_gate.h"
 #include "core/platform/platform_services.h"
 #include "core/recovery/startup_recovery.h"
 #include "kit/file_dialog_picker.h"
@@ -13,6 +16,7 @@
 #include "ui/media/test_pattern_camera.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <memory>
@@ -25,6 +29,12 @@ void bringToFront(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void printRecoveryReport(const StartupRecoveryReport& report) {
+    if (const QString summary = report.summary(); !summary.isEmpty()) {
+        std::fprintf(stderr, "velmora: %s\n", qUtf8Printable(summary));
+    }
 }
 
 }  // namespace
@@ -74,10 +84,17 @@ int runApp(int argc, char** argv, const std::function<void(QMainWindow*)>& befor
 
     if (instance) {
         // Holding the lock, before anything opens the database.
-        const StartupRecoveryReport report =
-            runStartupRecovery(cli::DataFolderLock::dataFolderPath());
-        if (const QString summary = report.summary(); !summary.isEmpty()) {
-            std::fprintf(stderr, "velmora: %s\n", qUtf8Printable(summary));
+        const QString root = cli::DataFolderLock::dataFolderPath();
+        printRecoveryReport(runStartupRecovery(root, StartupSweep::none));
+        // The look for stray files lists every media file, tens of
+        // milliseconds at tens of thousands of them: it runs beside the
+        // window's start, with the media folders closed to changes until it
+        // ends. A diary without a database yet has no files to look at.
+        if (QFileInfo::exists(DiaryDatabase::defaultPath())) {
+            std::function<void()> sweep = [root] {
+                printRecoveryReport(sweepUnreferencedFiles(root));
+            };
+            MediaFolderGate::closeUntil(runOnPool<void>(std::move(sweep)));
         }
     }
 
@@ -90,7 +107,10 @@ int runApp(int argc, char** argv, const std::function<void(QMainWindow*)>& befor
         QObject::connect(instance.get(), &SingleInstance::activationRequested, window,
                          [window] { bringToFront(window); });
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The lock goes with the instance: not before the sweep has ended.
+    MediaFolderGate::opened().waitForFinished();
+    return status;
 }
 
 }  // namespace velmora::host

@@ -3,6 +3,7 @@
 #include "core/container/pool_job.h"
 #include "core/data/diary_repository.h"
 #include "core/platform/local_storage_service.h"
+#include "core/platform/media_folder_gate.h"
 #include "core/recovery/file_change_journal.h"
 
 #include <qcoro/qcorofuture.h>
@@ -12,6 +13,8 @@ namespace velmora {
 QCoro::Task<void> deleteEntryAndFiles(std::shared_ptr<LocalStorageService> storage,
                                       std::shared_ptr<DiaryRepository> repository, DiaryEntry entry,
                                       std::function<void()> afterRowDeleted) {
+    // Its record and row change with its files: all after the start-up check.
+    co_await MediaFolderGate::opened();
     QString record;
     if (!entry.media.isEmpty()) {
         FileChangeRecord change{FileChangeRecord::Kind::deletion, entry.id, {}};

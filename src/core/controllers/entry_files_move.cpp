@@ -4,6 +4,7 @@
 #include "core/container/pool_job.h"
 #include "core/data/diary_repository.h"
 #include "core/platform/local_storage_service.h"
+#include "core/platform/media_folder_gate.h"
 #include "core/recovery/file_change_journal.h"
 #include "core/recovery/stopped_for_test.h"
 
@@ -36,6 +37,8 @@ QCoro::Task<DiaryEntry> moveEntryFiles(std::shared_ptr<LocalStorageService> stor
                                        std::shared_ptr<DiaryRepository> repository,
                                        DiaryEntry entry, EntryFilesDestination destination,
                                        std::function<void()> beforeWrite) {
+    // Its record and row change with its files: all after the start-up check.
+    co_await MediaFolderGate::opened();
     const bool toTrash = destination == EntryFilesDestination::trash;
     const QList<MediaFileMove> planned = storage->planMediaMoves(entry.media, toTrash);
     // A process stopped between the moves and the row leaves this record, and

@@ -7,6 +7,7 @@
 #include "core/export/export_names.h"
 #include "core/migration/import_swap.h"
 #include "core/platform/local_storage_service.h"
+#include "core/platform/media_folder_gate.h"
 #include "core/platform/platform_services.h"
 
 #include <QDateTime>
@@ -464,6 +465,8 @@ QCoro::Task<MigrationImportResult> runImport(MigrationFileCopier copier,
                                              QString packageFolder,
                                              std::shared_ptr<LocalStorageService> storage,
                                              MigrationProgressCallback callback) {
+    // The import replaces the media folders whole: not while they are checked.
+    co_await MediaFolderGate::opened();
     const ProgressRelay progress(std::move(callback));
     progress.report(MigrationPhase::readingPackage);
     if (packageFolder.isEmpty() || !QFileInfo(packageFolder).isDir()) {

@@ -1,6 +1,7 @@
 #include "core/platform/local_storage_service.h"
 
 #include "core/container/pool_job.h"
+#include "core/platform/media_folder_gate.h"
 #include "core/platform/platform_services.h"
 
 #include <QDir>
@@ -174,6 +175,7 @@ QString LocalStorageService::newName(const QString& extension) {
 }
 
 QCoro::Task<QString> LocalStorageService::copyIn(QString sourcePath, QString folder) {
+    co_await MediaFolderGate::opened();
     const QString destination = QDir(folder).filePath(newName(lowerExtension(sourcePath)));
     std::function<QString()> job = [sourcePath, destination]() {
         copyWhole(toPath(sourcePath), toPath(destination), fs::copy_options::none);
@@ -198,6 +200,7 @@ QCoro::Task<QString> LocalStorageService::copyVideoToAppStorage(QString sourcePa
 }
 
 QCoro::Task<QString> LocalStorageService::saveImageBytesToAppStorage(QByteArray bytes) {
+    co_await MediaFolderGate::opened();
     const QString destination = QDir(imagesDirectory()).filePath(newName(QStringLiteral(".jpg")));
     std::function<QString()> job = [bytes, destination]() {
         // The photo appears under its name only once all of it is on disk; a
@@ -216,6 +219,9 @@ QCoro::Task<QString> LocalStorageService::saveImageBytesToAppStorage(QByteArray 
 }
 
 QString LocalStorageService::createAudioRecordingPath() {
+    // The recorder writes there at once; the first start's check of the
+    // folders takes a few tens of milliseconds at most.
+    MediaFolderGate::opened().waitForFinished();
     return QDir(audioDirectory()).filePath(newName(QStringLiteral(".m4a")));
 }
 
@@ -237,6 +243,7 @@ QList<MediaFileMove> LocalStorageService::planMediaMoves(const QList<DiaryMedia>
 
 QCoro::Task<QList<MediaFileMove>> LocalStorageService::performMediaMoves(
     QList<MediaFileMove> planned) {
+    co_await MediaFolderGate::opened();
     std::function<QList<MediaFileMove>()> job = [planned]() {
         QList<MediaFileMove> done;
         std::exception_ptr failure;
@@ -279,6 +286,7 @@ QCoro::Task<QList<MediaFileMove>> LocalStorageService::restoreMediaFilesFromTras
 }
 
 QCoro::Task<void> LocalStorageService::revertMediaMoves(QList<MediaFileMove> moves) {
+    co_await MediaFolderGate::opened();
     std::function<void()> job = [moves]() {
         const QList<MediaFileMove> stranded = moveBack(moves);
         if (!stranded.isEmpty()) throw MediaMoveBackError(QString(), stranded);
@@ -288,6 +296,7 @@ QCoro::Task<void> LocalStorageService::revertMediaMoves(QList<MediaFileMove> mov
 }
 
 QCoro::Task<void> LocalStorageService::deleteMediaFiles(QList<DiaryMedia> media) {
+    co_await MediaFolderGate::opened();
     std::function<void()> job = [media]() {
         for (const auto& item : media) {
             if (fileExists(item.path)) fs::remove(toPath(item.path));

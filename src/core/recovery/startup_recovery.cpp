@@ -270,6 +270,29 @@ void keepOrphans(const QString& root, const StoredFiles& stored, const QSet<QStr
 
 }  // namespace
 
+StartupRecoveryReport sweepUnreferencedFiles(const QString& root) {
+    StartupRecoveryReport report;
+    try {
+        // A swap left half done: the next start finishes it before anything
+        // else is touched.
+        if (QFileInfo::exists(ImportSwapFolders::at(root).marker)) return report;
+        // The records still here are those the start could not repair.
+        QSet<QString> pending;
+        for (const QString& file : FileChangeJournal::recordFiles(root)) {
+            if (const auto record = FileChangeJournal::read(file)) {
+                for (const MediaFileMove& move : record->files)
+                    pending << clean(move.before.path) << clean(move.after.path);
+            }
+        }
+        const auto stored = readStoredFiles(root, {}, report.problems);
+        if (stored) keepOrphans(root, *stored, pending, report);
+    } catch (const std::exception& error) {
+        report.problems << u"The check for unreferenced files stopped: "_s +
+                               QString::fromUtf8(error.what());
+    }
+    return report;
+}
+
 bool StartupRecoveryReport::changedAnything() const {
     return import != ImportRecovery::nothing || filesMovedBack > 0 || filesDeleted > 0 ||
            !lostAndFound.isEmpty();

@@ -42,4 +42,11 @@ enum class StartupSweep { unreferencedFiles, none };
 StartupRecoveryReport runStartupRecovery(const QString& root,
                                          StartupSweep sweep = StartupSweep::unreferencedFiles);
 
+// The sweep of runStartupRecovery alone, for a start that runs it after
+// runStartupRecovery(root, StartupSweep::none) and beside other work: the
+// files that records still pending name stay where they are, and nothing is
+// touched while an import's swap is unfinished. The caller keeps the lock, and
+// the media folders closed to changes (MediaFolderGate), until it returns.
+StartupRecoveryReport sweepUnreferencedFiles(const QString& root);
+
 }  // namespace velmora

@@ -281,3 +281,28 @@ TEST_F(StartupRecoveryTest, AFileNameThatIsNotUtf8IsKeptInLostAndFound) {
     EXPECT_EQ(readBytes(report.lostAndFound[0]), "stray");
     for (const DiaryMedia& media : entry.media) EXPECT_TRUE(QFile::exists(media.path));
 }
+
+// The program's start runs the sweep on its own, beside the window's start,
+// after the rest of the check: it leaves what records still name, and nothing
+// while an import's swap is unfinished.
+TEST_F(StartupRecoveryTest, TheSweepAloneKeepsPendingFilesAndWaitsForAnUnfinishedSwap) {
+    const DiaryEntry entry = stored("e", false);
+    const QString orphan = writeBytes(storage->imagesDirectory() + "/unsaved.jpg", "unsaved");
+    const QString named = writeBytes(storage->trashImagesDirectory() + "/moving.jpg", "moving");
+    DiaryMedia moving = entry.media[0];
+    FileChangeJournal::write(
+        dataRoot(), {FileChangeRecord::Kind::move, "gone", {{moving, moving.withPath(named)}}});
+    await(database->close());
+
+    const QString marker = ImportSwapFolders::at(dataRoot()).marker;
+    writeBytes(marker, "");
+    EXPECT_FALSE(sweepUnreferencedFiles(dataRoot()).changedAnything());
+    EXPECT_TRUE(QFile::exists(orphan));
+    QFile::remove(marker);
+
+    const StartupRecoveryReport report = sweepUnreferencedFiles(dataRoot());
+    EXPECT_EQ(report.lostAndFound,
+              QStringList({lostAndFoundFolder(dataRoot()) + "/diary/images/unsaved.jpg"}));
+    EXPECT_TRUE(QFile::exists(named));
+    for (const DiaryMedia& media : entry.media) EXPECT_TRUE(QFile::exists(media.path));
+}

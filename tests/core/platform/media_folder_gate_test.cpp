@@ -1,0 +1,74 @@
+#include "core/platform/media_folder_gate.h"
+
+#include "core/platform/local_storage_service.h"
+
+#include "await_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+QString writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int filesIn(const QString& folder) {
+    return static_cast<int>(QDir(folder).entryList(QDir::Files).size());
+}
+
+}  // namespace
+
+// While the start-up sweep lists the media folders, a copy into them, a move
+// and a deletion wait; once it ends they go ahead, and a sweep that failed
+// hands them no error.
+TEST(MediaFolderGate, ChangesToTheMediaFoldersWaitUntilTheyOpen) {
+    LocalStorageService storage;
+    const QString source = writeFile(test::homePath() + "/outside/picked.jpg", "picked");
+    const QString kept = writeFile(storage.imagesDirectory() + "/kept.jpg", "kept");
+    DiaryMedia keptMedia;
+    keptMedia.type = MediaType::image;
+    keptMedia.path = kept;
+
+    for (const bool fails : {false, true}) {
+        QPromise<void> sweep;
+        sweep.start();
+        MediaFolderGate::closeUntil(sweep.future());
+        const int before = filesIn(storage.imagesDirectory());
+        auto copy = storage.copyImageToAppStorage(source);
+        auto deletion = storage.deleteMediaFiles({keptMedia});
+        QTest::qWait(50);
+        EXPECT_FALSE(copy.isReady());
+        EXPECT_FALSE(deletion.isReady());
+        EXPECT_FALSE(MediaFolderGate::opened().isFinished());
+        EXPECT_EQ(filesIn(storage.imagesDirectory()), before);
+
+        if (fails) sweep.setException(std::make_exception_ptr(std::runtime_error("stopped")));
+        sweep.finish();
+        const QString copied = await(std::move(copy));
+        await(std::move(deletion));
+        EXPECT_EQ(readFile(copied), "picked");
+        EXPECT_FALSE(QFile::exists(kept));
+        EXPECT_TRUE(MediaFolderGate::opened().isFinished());
+        writeFile(kept, "kept");
+    }
+}
