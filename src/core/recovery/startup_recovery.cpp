@@ -218,6 +218,17 @@ void keepOrphans(const QString& root, const StoredFiles& stored, const QSet<QStr
                  StartupRecoveryReport& report) {
     const QString media = root + u"/user_data"_s;
     const QList<QByteArray> files = filesUnder(media);
+    const QByteArray mediaPrefix = clean(media).toUtf8() + '/';
+    // A data folder copied by hand while the old one stays keeps rows that
+    // name the old one's files, which are there: the copy's files of the same
+    // names below the media folder are theirs, not strays.
+    QSet<QByteArray> namedElsewhere;
+    const QByteArray mediaFolderName = "/user_data/";
+    for (const QByteArray& path : stored.allPaths) {
+        if (path.startsWith(mediaPrefix)) continue;
+        const qsizetype at = path.lastIndexOf(mediaFolderName);
+        if (at >= 0) namedElsewhere.insert(path.mid(at + mediaFolderName.size()));
+    }
     // Each with the bytes the file system named it by: a name that is not
     // UTF-8 reads with replacement characters, and is moved by its bytes.
     QList<std::pair<QString, QByteArray>> orphans;
@@ -227,6 +238,8 @@ void keepOrphans(const QString& root, const StoredFiles& stored, const QSet<QStr
             ++referenced;
             continue;
         }
+        if (!namedElsewhere.isEmpty() && namedElsewhere.contains(file.mid(mediaPrefix.size())))
+            continue;
         const QString path = QString::fromUtf8(file);
         if (!pending.contains(path)) orphans.append({path, file});
     }

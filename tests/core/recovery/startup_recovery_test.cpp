@@ -306,3 +306,26 @@ TEST_F(StartupRecoveryTest, TheSweepAloneKeepsPendingFilesAndWaitsForAnUnfinishe
     EXPECT_TRUE(QFile::exists(named));
     for (const DiaryMedia& media : entry.media) EXPECT_TRUE(QFile::exists(media.path));
 }
+
+// A data folder copied by hand while the old one stays: the rows still name
+// the old place's files, which exist. The copy's files of the same names are
+// theirs and stay; a stray still goes.
+TEST_F(StartupRecoveryTest, RowsThatNameAnotherPlaceStillThereKeepEveryFileWhereItIs) {
+    DiaryEntry entry = stored("e", false);
+    const QString here = dataRoot() + "/user_data/";
+    const QString oldPlace =
+        QDir(test::homePath()).filePath("old-home/Documents/velmora/user_data/");
+    QStringList copies;
+    for (DiaryMedia& media : entry.media) {
+        copies << media.path;
+        media.path = writeBytes(oldPlace + media.path.mid(here.size()), readBytes(media.path));
+    }
+    await(database->updateEntry(entry));
+    const QString stray = writeBytes(storage->imagesDirectory() + "/stray.jpg", "stray");
+    const StartupRecoveryReport report = recover();
+    EXPECT_EQ(report.lostAndFound,
+              QStringList({lostAndFoundFolder(dataRoot()) + "/diary/images/stray.jpg"}))
+        << report.summary().toStdString();
+    for (const QString& copy : copies) EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_FALSE(QFile::exists(stray));
+}
