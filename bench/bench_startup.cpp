@@ -10,6 +10,7 @@
 #include "core/data/diary_database.h"
 #include "core/platform/memory_allocator.h"
 #include "program/app_start.h"
+#include "program/diary_app.h"
 #include "support/bench_rows.h"
 #include "support/diary_fixture.h"
 #include "support/paint_watch.h"
@@ -136,6 +137,13 @@ int main(int argc, char** argv) {
             return timeToReady(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
                                {QStringLiteral("--child"), QString::number(width)}, environment);
         });
+        // For comparison: the same window with one line of text in the
+        // program's fonts; the floor above draws none.
+        QProcessEnvironment withText = environment;
+        withText.insert(QStringLiteral("FLOOR_TEXT"), QStringLiteral("Today 今天 · 3 photos"));
+        withText.insert(QStringLiteral("FLOOR_FONTS"), DiaryApp::fontFamilies().join(u','));
+        const double textMs = bestOf(
+            runs, [&] { return timeToReady(QStringLiteral(VELMORA_FLOOR_WINDOW), {}, withText); });
         const double budget = floorMs + 1.5 * readMs;
         std::printf("%s: window alone %.1f ms, home list interactive %.1f ms (budget %.1f ms)\n",
                     name, floorMs, appMs, budget);
@@ -143,6 +151,11 @@ int main(int argc, char** argv) {
                         entries, appMs < 0 ? QStringLiteral("never") : bench::millis(appMs),
                         bench::millis(floorMs) + QStringLiteral(" + read ") + bench::millis(readMs),
                         bench::millis(budget), appMs >= 0 && appMs <= budget);
+        bench::printRow(QStringLiteral("for comparison: the window with a line of text, ") +
+                            QLatin1String(name),
+                        entries, textMs < 0 ? QStringLiteral("never") : bench::millis(textMs),
+                        QStringLiteral("window ") + bench::millis(floorMs), QStringLiteral("-"),
+                        textMs >= 0);
     }
     bench::removeHome(home);
     return 0;

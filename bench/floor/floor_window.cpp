@@ -1,8 +1,11 @@
 // The smallest Widgets program that opens a window: it prints "ready" once the
 // window has been painted and an input event sent to it has been handled.
+// With FLOOR_TEXT set it also draws that text, in the families FLOOR_FONTS
+// names (comma-separated): what a program's first line of text costs.
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,6 +16,13 @@ namespace {
 class Window : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override {
+        if (const QString text = qEnvironmentVariable("FLOOR_TEXT"); !text.isEmpty()) {
+            QPainter painter(this);
+            QFont font = painter.font();
+            font.setFamilies(qEnvironmentVariable("FLOOR_FONTS").split(QLatin1Char(',')));
+            painter.setFont(font);
+            painter.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignLeft | Qt::AlignTop, text);
+        }
         if (m_painted) return;
         m_painted = true;
         QTimer::singleShot(0, this, [this] {
