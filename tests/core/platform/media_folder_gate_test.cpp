@@ -3,10 +3,10 @@
 #include "core/platform/local_storage_service.h"
 
 #include "await_support.h"
+#include "migration/migration_fixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPromise>
 #include <QTest>
 
@@ -19,32 +19,19 @@ using namespace velmora::test;
 
 namespace {
 
-QString writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-    return path;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 int filesIn(const QString& folder) {
     return static_cast<int>(QDir(folder).entryList(QDir::Files).size());
 }
 
 }  // namespace
 
-// While the start-up sweep lists the media folders, a copy into them, a move
-// and a deletion wait; once it ends they go ahead, and a sweep that failed
+// While the start-up sweep lists the media folders, a copy into them and a
+// deletion wait; once it ends they go ahead, and a sweep that failed
 // hands them no error.
 TEST(MediaFolderGate, ChangesToTheMediaFoldersWaitUntilTheyOpen) {
     LocalStorageService storage;
-    const QString source = writeFile(test::homePath() + "/outside/picked.jpg", "picked");
-    const QString kept = writeFile(storage.imagesDirectory() + "/kept.jpg", "kept");
+    const QString source = writeBytes(test::homePath() + "/outside/picked.jpg", "picked");
+    const QString kept = writeBytes(storage.imagesDirectory() + "/kept.jpg", "kept");
     DiaryMedia keptMedia;
     keptMedia.type = MediaType::image;
     keptMedia.path = kept;
@@ -66,9 +53,9 @@ TEST(MediaFolderGate, ChangesToTheMediaFoldersWaitUntilTheyOpen) {
         sweep.finish();
         const QString copied = await(std::move(copy));
         await(std::move(deletion));
-        EXPECT_EQ(readFile(copied), "picked");
+        EXPECT_EQ(readBytes(copied), "picked");
         EXPECT_FALSE(QFile::exists(kept));
         EXPECT_TRUE(MediaFolderGate::opened().isFinished());
-        writeFile(kept, "kept");
+        writeBytes(kept, "kept");
     }
 }
