@@ -175,8 +175,9 @@ QString LocalStorageService::newName(const QString& extension) {
 }
 
 QCoro::Task<QString> LocalStorageService::copyIn(QString sourcePath, QString folder) {
-    co_await MediaFolderGate::opened();
+    // Named first: the service may be gone once the folders open.
     const QString destination = QDir(folder).filePath(newName(lowerExtension(sourcePath)));
+    co_await MediaFolderGate::opened();
     std::function<QString()> job = [sourcePath, destination]() {
         copyWhole(toPath(sourcePath), toPath(destination), fs::copy_options::none);
         return destination;
@@ -200,8 +201,9 @@ QCoro::Task<QString> LocalStorageService::copyVideoToAppStorage(QString sourcePa
 }
 
 QCoro::Task<QString> LocalStorageService::saveImageBytesToAppStorage(QByteArray bytes) {
-    co_await MediaFolderGate::opened();
+    // Named first: the service may be gone once the folders open.
     const QString destination = QDir(imagesDirectory()).filePath(newName(QStringLiteral(".jpg")));
+    co_await MediaFolderGate::opened();
     std::function<QString()> job = [bytes, destination]() {
         // The photo appears under its name only once all of it is on disk; a
         // failed write leaves nothing behind.

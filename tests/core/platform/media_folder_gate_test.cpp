@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 using namespace velmora;
@@ -58,4 +59,20 @@ TEST(MediaFolderGate, ChangesToTheMediaFoldersWaitUntilTheyOpen) {
         EXPECT_TRUE(MediaFolderGate::opened().isFinished());
         writeBytes(kept, "kept");
     }
+}
+
+// The program's container may go (the window closed at once) while a copy
+// waits for the sweep: the copy goes ahead without the service that began it.
+TEST(MediaFolderGate, ACopyThatWaitsOutlivesItsService) {
+    const QString source = writeBytes(test::homePath() + "/outside/late.jpg", "late");
+    QPromise<void> sweep;
+    sweep.start();
+    MediaFolderGate::closeUntil(sweep.future());
+    auto storage = std::make_unique<LocalStorageService>();
+    auto copy = storage->copyImageToAppStorage(source);
+    auto bytes = storage->saveImageBytesToAppStorage("taken");
+    storage.reset();
+    sweep.finish();
+    EXPECT_EQ(readBytes(await(std::move(copy))), "late");
+    EXPECT_EQ(readBytes(await(std::move(bytes))), "taken");
 }
