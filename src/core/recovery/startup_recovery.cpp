@@ -214,6 +214,13 @@ QString freeName(const QString& path) {
     }
 }
 
+// Both places of every file a record still pending names: the sweep leaves
+// them where they are.
+void addPendingPaths(const FileChangeRecord& record, QSet<QString>& pending) {
+    for (const MediaFileMove& move : record.files)
+        pending << clean(move.before.path) << clean(move.after.path);
+}
+
 void keepOrphans(const QString& root, const StoredFiles& stored, const QSet<QString>& pending,
                  StartupRecoveryReport& report) {
     const QString media = root + u"/user_data"_s;
@@ -293,8 +300,7 @@ StartupRecoveryReport sweepUnreferencedFiles(const QString& root) {
         QSet<QString> pending;
         for (const QString& file : FileChangeJournal::recordFiles(root)) {
             if (const auto record = FileChangeJournal::read(file)) {
-                for (const MediaFileMove& move : record->files)
-                    pending << clean(move.before.path) << clean(move.after.path);
+                addPendingPaths(*record, pending);
             }
         }
         const auto stored = readStoredFiles(root, {}, report.problems);
@@ -366,9 +372,7 @@ StartupRecoveryReport runStartupRecovery(const QString& root, StartupSweep sweep
         if (repairRecord(*record, *stored, report)) {
             FileChangeJournal::remove(file);
         } else {
-            for (const MediaFileMove& move : record->files) {
-                pending << clean(move.before.path) << clean(move.after.path);
-            }
+            addPendingPaths(*record, pending);
         }
     }
     if (sweep == StartupSweep::unreferencedFiles) keepOrphans(root, *stored, pending, report);
